@@ -1,0 +1,10 @@
+#include "scenario/Runner.h"
+
+namespace vornex::scenario {
+
+// Each subsystem's commands are added here, once that subsystem exists.
+void registerAllCommands(Registry& registry) {
+  registerCoreCommands(registry);
+}
+
+}  // namespace vornex::scenario

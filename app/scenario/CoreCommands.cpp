@@ -1,0 +1,417 @@
+// The core vocabulary: the machine, time, input, dialogs, windows, files and test timers.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "common/Text.h"
+#include "scenario/Runner.h"
+
+namespace vornex::scenario {
+namespace {
+namespace fs = std::filesystem;
+using sim::Transcript;
+
+// Timers and events that a script makes by itself, to show how the message loop behaves.
+struct ScriptTimers {
+  explicit ScriptTimers(Runner& r) : runner(r) {}
+  struct Timer {
+    std::unique_ptr<platform::ITimer> timer;
+    std::vector<std::vector<std::string>> actions;  // what its handler does, in order
+    int depth = 0;
+  };
+  Runner& runner;
+  sim::SimProcess* process = nullptr;
+  std::map<std::string, Timer> timers;
+
+  sim::SimProcess& proc() {
+    if (!process) process = &runner.desk().createProcess("scenario script");
+    return *process;
+  }
+  void tick(const std::string& name);
+  void act(const std::string& who, const std::vector<std::string>& action);
+};
+
+void ScriptTimers::act(const std::string& who, const std::vector<std::string>& a) {
+  auto& loop = proc().platform().loop;
+  if (a[0] == "sleep") {
+    long long ms = parseDuration(a.at(1));
+    runner.say(who, "sleeps " + a[1] + " while pumping");
+    loop.sleepPumping(static_cast<int>(ms));
+    runner.say(who, "woke");
+  } else if (a[0] == "pump") {
+    runner.say(who, "pumps");
+    loop.pumpPending();
+  } else if (a[0] == "post") {
+    std::string ev = a.at(1);
+    loop.post([this, ev] { runner.say("event", ev + " ran"); });
+    runner.say(who, "posted " + ev);
+  } else if (a[0] == "disable") {
+    timers.at(a.at(1)).timer->setEnabled(false);
+    runner.say(who, "disabled " + a[1]);
+  } else if (a[0] == "enable") {
+    timers.at(a.at(1)).timer->setEnabled(true);
+    runner.say(who, "enabled " + a[1]);
+  } else {
+    throw ScenarioError("unknown timer action " + a[0]);
+  }
+}
+
+void ScriptTimers::tick(const std::string& name) {
+  auto it = timers.find(name);
+  if (it == timers.end()) return;
+  Timer& t = it->second;
+  std::string who = "timer " + name;
+  runner.say(who, t.depth > 0 ? "fired (re-entered)" : "fired");
+  ++t.depth;
+  auto actions = t.actions;
+  for (const auto& a : actions) act(who, a);
+  --t.depth;
+  if (!actions.empty()) runner.say(who, "done");
+}
+
+std::optional<platform::WindowHandle> findWindow(Runner& r, const std::string& ref) {
+  auto& w = r.desk().windows();
+  if (!ref.empty() && std::all_of(ref.begin(), ref.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    auto h = static_cast<platform::WindowHandle>(std::stoll(ref));
+    if (w.find(h)) return h;
+    return std::nullopt;
+  }
+  for (auto h : w.all())
+    if (w.find(h)->spec.caption == ref) return h;
+  return std::nullopt;
+}
+
+platform::WindowHandle needWindow(Runner& r, const std::string& ref) {
+  auto h = findWindow(r, ref);
+  if (!h) throw ScenarioError("no window " + ref);
+  return *h;
+}
+
+void fileCommand(Runner& r, const Statement& s) {
+  const std::string usage = "print|write|append|exists|delete|list|mkdir|chmod PATH [...]";
+  needWords(s, 2, 3, usage);
+  const std::string& verb = s.words[1];
+  const auto& box = r.desk().sandbox();
+  std::string path = box.resolve(s.words[2]);
+  std::string shown = box.display(path);
+  std::error_code ec;
+  if (verb == "print") {
+    auto content = r.desk().files().readFile(path);
+    if (!content) {
+      r.say("file", shown + " cannot be read");
+      return;
+    }
+    r.say("file", shown + " (" + std::to_string(content->size()) + " bytes):");
+    auto lines = text::split(*content, "\n");
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    for (const auto& l : lines) r.say("|", l);
+  } else if (verb == "write" || verb == "append") {
+    if (!s.hasBody && s.words.size() < 4) throw ScenarioError("file " + verb + " needs a body (<<END ... END) or a text");
+    std::string content = s.hasBody ? s.body : s.words[3];
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream out(path, verb == "append" ? std::ios::app | std::ios::binary : std::ios::trunc | std::ios::binary);
+    out << content;
+    if (!out) throw ScenarioError("cannot write " + shown);
+    r.say("script", (verb == "write" ? "wrote " : "appended to ") + shown);
+  } else if (verb == "exists") {
+    r.say("file", shown + (fs::exists(path, ec) ? " exists" : " does not exist"));
+  } else if (verb == "delete") {
+    fs::remove_all(path, ec);
+    r.say("script", "deleted " + shown);
+  } else if (verb == "mkdir") {
+    fs::create_directories(path, ec);
+    r.say("script", "made folder " + shown);
+  } else if (verb == "list") {
+    std::vector<std::string> names;
+    for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      names.push_back(it->path().filename().string() + (it->is_directory() ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    r.say("file", shown + " holds " + std::to_string(names.size()) + (names.size() == 1 ? " entry" : " entries"));
+    for (const auto& n : names) r.say("|", n);
+  } else if (verb == "chmod") {
+    if (s.words.size() != 4) throw ScenarioError("usage: file chmod PATH OCTAL-MODE");
+    auto mode = static_cast<fs::perms>(std::stoi(s.words[3], nullptr, 8));
+    fs::permissions(path, mode, ec);
+    if (ec) throw ScenarioError("cannot change the mode of " + shown);
+    r.say("script", "mode of " + shown + " is " + s.words[3]);
+  } else if (verb == "mode") {
+    auto st = fs::status(path, ec);
+    if (ec) throw ScenarioError("cannot read " + shown);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%03o", static_cast<unsigned>(st.permissions()) & 0777u);
+    r.say("file", shown + " mode " + buf);
+  } else {
+    throw ScenarioError("usage: file " + usage);
+  }
+}
+
+}  // namespace
+
+void registerCoreCommands(Registry& reg) {
+  reg.add("echo", "TEXT...", "Writes TEXT to the transcript as a \"script:\" line.",
+          [](Runner& r, const Statement& s) { r.say("script", joinFrom(s, 1)); });
+
+  reg.add("expect", "TEXT...",
+          "Fails the run unless the output since the previous expect or expect-not contains TEXT "
+          "(the words joined by single blanks).",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 1000, "TEXT...");
+            std::string want = joinFrom(s, 1);
+            std::string got = r.outputSinceMark();
+            r.moveMark();
+            if (got.find(Transcript::escape(want)) == std::string::npos)
+              throw ExpectationFailed("expected output containing " + Transcript::quote(want) +
+                                      "\n--- output since the previous expect ---\n" + got + "---");
+          });
+
+  reg.add("expect-not", "TEXT...",
+          "Fails the run if the output since the previous expect or expect-not contains TEXT.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 1000, "TEXT...");
+            std::string want = joinFrom(s, 1);
+            std::string got = r.outputSinceMark();
+            r.moveMark();
+            if (got.find(Transcript::escape(want)) != std::string::npos)
+              throw ExpectationFailed("did not expect output containing " + Transcript::quote(want) +
+                                      "\n--- output since the previous expect ---\n" + got + "---");
+          });
+
+  reg.add("clock", "M/D/YYYY [H:MM[:SS] [AM|PM]]",
+          "Sets the virtual clock. Timers keep their remaining time; time moves only with advance.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 3, "M/D/YYYY [H:MM:SS [AM|PM]]");
+            auto t = DateTime::parse(joinFrom(s, 1));
+            if (!t) throw ScenarioError("not a date: " + joinFrom(s, 1));
+            r.desk().clock().set(*t);
+            r.say("clock", "set to " + t->toGeneralText());
+          });
+
+  reg.add("timezone-bias", "MINUTES",
+          "Sets the local time-zone bias: the minutes to add to local time to get UTC (300 for US Eastern).",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 1, "MINUTES");
+            r.desk().clock().setBias(static_cast<int>(toNumber(s.words[1], "the bias")));
+            r.say("clock", "time-zone bias " + s.words[1] + " minutes");
+          });
+
+  reg.add("user", "NAME | --unreadable", "Sets the login name that the desktop reports (default \"jo\").",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 1, "NAME | --unreadable");
+            r.desk().loginName = s.words[1] == "--unreadable" ? std::string() : s.words[1];
+            r.say("system", r.desk().loginName.empty() ? "the login name can't be read" : "login name " + s.words[1]);
+          });
+
+  reg.add("platform-class", "0|1|2",
+          "Sets the operating-system class: 2 = NT 5.0 or later (default), 1 = 9x family, 0 = older NT.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 1, "0|1|2");
+            long long c = toNumber(s.words[1], "the class");
+            if (c < 0 || c > 2) throw ScenarioError("the platform class is 0, 1 or 2");
+            r.desk().platformClass = static_cast<int>(c);
+            r.say("system", "platform class " + s.words[1]);
+          });
+
+  reg.add("advance", "DURATION",
+          "Moves virtual time forward (100ms, 60s, 5m, 2h, 8d, or joined: 1h30m), firing every timer "
+          "that falls due on the way at its own moment.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 1, "DURATION");
+            r.desk().loop().advance(parseDuration(s.words[1]));
+          });
+
+  reg.add("pump", "", "Runs every queued event and every timer due now, without moving time.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 0, 0, "");
+            r.desk().loop().pumpPending();
+          });
+
+  reg.add("trace", "timers on|off", "Writes a \"timer:\" line for every timer of every process as it fires.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 2, 2, "timers on|off");
+            if (s.words[1] != "timers" || (s.words[2] != "on" && s.words[2] != "off"))
+              throw ScenarioError("usage: trace timers on|off");
+            r.desk().loop().setTraceTimers(s.words[2] == "on");
+          });
+
+  reg.add("key", "hold|release ctrl|shift  |  press return|tab|KEY",
+          "Holds or releases Ctrl or Shift, or presses a key once (Return, Tab, or any other key).",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 2, 2, "hold|release ctrl|shift | press KEY");
+            const std::string& verb = s.words[1];
+            std::string key = text::toLower(s.words[2]);
+            auto& in = r.desk().input();
+            if (verb == "hold" || verb == "release") {
+              bool on = verb == "hold";
+              if (key == "ctrl") in.setCtrl(on);
+              else if (key == "shift") in.setShift(on);
+              else throw ScenarioError("only ctrl and shift can be held");
+              r.say("input", key + (on ? " held down" : " released"));
+            } else if (verb == "press") {
+              in.pressKey(key == "return", key == "tab");
+              r.say("input", key + " pressed");
+            } else {
+              throw ScenarioError("usage: key hold|release ctrl|shift | key press KEY");
+            }
+          });
+
+  reg.add("click", "", "Makes a primary mouse-button press pending (seen by the next click test).",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 0, 0, "");
+            r.desk().input().pressPrimaryButton();
+            r.say("input", "mouse click pending");
+          });
+
+  reg.add("mouse", "move X Y", "Moves the cursor to screen pixel X, Y.", [](Runner& r, const Statement& s) {
+    needWords(s, 3, 3, "move X Y");
+    if (s.words[1] != "move") throw ScenarioError("usage: mouse move X Y");
+    r.desk().input().moveCursor({static_cast<int>(toNumber(s.words[2], "X")), static_cast<int>(toNumber(s.words[3], "Y"))});
+    r.say("input", "cursor at " + s.words[2] + "," + s.words[3]);
+  });
+
+  reg.add("input", "state | poll click|key|tab",
+          "Shows the key and mouse state, or runs one consuming query as the program would and shows the answer.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 2, "state | poll click|key|tab");
+            auto& in = r.desk().input();
+            if (s.words[1] == "state") {
+              auto p = in.cursorPosition();
+              r.say("input", std::string("ctrl ") + (in.ctrlDown() ? "down" : "up") + ", shift " +
+                                 (in.shiftDown() ? "down" : "up") + ", cursor " + std::to_string(p.x) + "," +
+                                 std::to_string(p.y) + ", input " + (in.inputPending() ? "pending" : "none pending"));
+            } else if (s.words[1] == "poll" && s.words.size() == 3) {
+              bool v = s.words[2] == "click" ? in.primaryButtonPressedSinceLastCall()
+                       : s.words[2] == "key" ? in.returnOrUnassignedKeySinceLastCall()
+                       : s.words[2] == "tab" ? in.tabOrReturnSinceLastCall()
+                                             : throw ScenarioError("poll click, key or tab");
+              r.say("input", "poll " + s.words[2] + " -> " + (v ? "true" : "false"));
+            } else {
+              throw ScenarioError("usage: input state | input poll click|key|tab");
+            }
+          });
+
+  reg.add("answer", "BUTTON | text TEXT | cancel",
+          "Queues the answer for the next dialog: a message-box button (Yes, No, OK, Cancel, Retry, Abort, "
+          "Ignore), a text for an input or password box, or cancel.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 2, "BUTTON | text TEXT | cancel");
+            sim::QueuedAnswer a;
+            if (s.words[1] == "text") {
+              if (s.words.size() != 3) throw ScenarioError("usage: answer text TEXT");
+              a = {sim::QueuedAnswer::Kind::Text, s.words[2]};
+            } else if (s.words[1] == "cancel") {
+              a = {sim::QueuedAnswer::Kind::Cancel, "Cancel"};
+            } else {
+              if (!platform::answerFromName(s.words[1])) throw ScenarioError("no button named " + s.words[1]);
+              a = {sim::QueuedAnswer::Kind::Button, s.words[1]};
+            }
+            r.desk().dialogs().queue(a);
+          });
+
+  reg.add("dialog", "msgbox TITLE TEXT [OK|OKCancel|YesNo|YesNoCancel|RetryCancel] | input TITLE PROMPT",
+          "Opens a dialog from the script itself, to show how queued answers are taken.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 3, 4, "msgbox TITLE TEXT [BUTTONS] | input TITLE PROMPT");
+            auto& d = r.desk().dialogs();
+            if (s.words[1] == "msgbox") {
+              platform::MessageBoxRequest m{s.words[2], s.words[3], platform::MsgButtons::OK, platform::MsgIcon::None, 0};
+              if (s.words.size() == 5) {
+                static const std::map<std::string, platform::MsgButtons> kinds = {
+                    {"OK", platform::MsgButtons::OK},         {"OKCancel", platform::MsgButtons::OKCancel},
+                    {"YesNo", platform::MsgButtons::YesNo},   {"YesNoCancel", platform::MsgButtons::YesNoCancel},
+                    {"RetryCancel", platform::MsgButtons::RetryCancel}};
+                auto k = kinds.find(s.words[4]);
+                if (k == kinds.end()) throw ScenarioError("unknown buttons " + s.words[4]);
+                m.buttons = k->second;
+              }
+              d.messageBox(m);
+            } else if (s.words[1] == "input") {
+              d.inputBox({s.words[2], s.words[3], "", false});
+            } else {
+              throw ScenarioError("usage: dialog msgbox ... | dialog input ...");
+            }
+          });
+
+  reg.add("windows", "", "Lists the top-level windows in z-order, front first.", [](Runner& r, const Statement& s) {
+    needWords(s, 0, 0, "");
+    auto& w = r.desk().windows();
+    auto list = w.topLevel();
+    r.say("windows", std::to_string(list.size()) + " top-level");
+    for (auto h : list) r.say("|", w.describe(h));
+  });
+
+  reg.add("window", "open CLASS CAPTION [hidden] | show REF | close REF | foreground REF",
+          "Opens a window of another program (in a process of its own), shows one window, posts it a close "
+          "request, or brings it to the foreground. REF is a handle or an exact caption.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 2, 4, "open CLASS CAPTION [hidden] | show|close|foreground REF");
+            const std::string& verb = s.words[1];
+            auto& w = r.desk().windows();
+            if (verb == "open") {
+              if (s.words.size() < 4) throw ScenarioError("usage: window open CLASS CAPTION [hidden]");
+              platform::WindowSpec spec;
+              spec.className = s.words[2];
+              spec.caption = s.words[3];
+              spec.visible = !(s.words.size() == 5 && s.words[4] == "hidden");
+              auto& p = r.desk().createProcess(s.words[2]);
+              p.platform().windows.createWindow(spec);
+            } else if (verb == "show") {
+              r.say("window", w.describe(needWindow(r, s.words[2])));
+            } else if (verb == "close") {
+              w.postClose(needWindow(r, s.words[2]));
+              r.desk().loop().pumpPending();
+            } else if (verb == "foreground") {
+              w.setForeground(needWindow(r, s.words[2]));
+              r.desk().loop().pumpPending();
+            } else {
+              throw ScenarioError("usage: window open|show|close|foreground ...");
+            }
+          });
+
+  reg.add("file", "print|write|append|exists|delete|list|mkdir|mode PATH  |  chmod PATH MODE",
+          "Works on a file or folder of the sandbox. PATH starts with a folder variable ($APPDATA, $CONFIG, "
+          "$STARTUP, $COMMONAPPDATA, $MACHINECONFIG, $COMMONSTARTUP, $PROGRAM, $HOME, $TEMP, $SANDBOX) or is "
+          "relative to the sandbox. write and append take a body (<<END ... END) or a quoted text.",
+          fileCommand);
+
+  reg.add("timer", "add NAME MS [once] | NAME on|off | NAME interval MS | NAME does ACTION [ARG]",
+          "Script timers, to show the message loop: each prints when it fires and then runs its actions in "
+          "order: sleep DURATION (waits while pumping), pump, post EVENT, enable NAME, disable NAME.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 2, 5, "add NAME MS [once] | NAME on|off | NAME interval MS | NAME does ACTION [ARG]");
+            auto& st = r.ext<ScriptTimers>();
+            if (s.words[1] == "add") {
+              if (s.words.size() < 4) throw ScenarioError("usage: timer add NAME MS [once]");
+              std::string name = s.words[2];
+              bool once = s.words.size() == 5 && s.words[4] == "once";
+              auto& t = st.timers[name];
+              t.timer = st.proc().platform().loop.createTimer(name, [&st, name] { st.tick(name); }, once);
+              t.timer->setInterval(static_cast<int>(toNumber(s.words[3], "the interval")));
+              r.say("script", "timer " + name + " every " + s.words[3] + " ms" + (once ? " (once)" : ""));
+              return;
+            }
+            auto it = st.timers.find(s.words[1]);
+            if (it == st.timers.end()) throw ScenarioError("no script timer " + s.words[1]);
+            const std::string& verb = s.words[2];
+            if (verb == "on" || verb == "off") {
+              it->second.timer->setEnabled(verb == "on");
+            } else if (verb == "interval" && s.words.size() == 4) {
+              it->second.timer->setInterval(static_cast<int>(toNumber(s.words[3], "the interval")));
+            } else if (verb == "does" && s.words.size() >= 4) {
+              it->second.actions.emplace_back(s.words.begin() + 3, s.words.end());
+            } else {
+              throw ScenarioError("usage: timer NAME on|off | NAME interval MS | NAME does ACTION [ARG]");
+            }
+          });
+
+  reg.add("post", "EVENT", "Queues an event that writes \"event: EVENT ran\" when a pump runs it.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 1, 1, "EVENT");
+            std::string ev = s.words[1];
+            r.ext<ScriptTimers>().proc().platform().loop.post([&r, ev] { r.say("event", ev + " ran"); });
+          });
+}
+
+}  // namespace vornex::scenario

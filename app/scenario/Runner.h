@@ -1,0 +1,96 @@
+#pragma once
+// Runs a scenario script on the simulated desktop. Commands come from a registry that each
+// subsystem adds to; a command reads its words, acts, and writes what it shows to the transcript.
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/sim/SimDesktop.h"
+#include "scenario/Script.h"
+
+namespace vornex::scenario {
+
+class Runner;
+using Handler = std::function<void(Runner&, const Statement&)>;
+
+struct CommandInfo {
+  std::string name;
+  std::string usage;  // the arguments, as the help shows them
+  std::string help;   // one or two sentences
+  Handler run;
+};
+
+class Registry {
+ public:
+  void add(std::string name, std::string usage, std::string help, Handler run);
+  const CommandInfo* find(const std::string& name) const;
+  const std::vector<CommandInfo>& all() const { return commands_; }
+
+ private:
+  std::vector<CommandInfo> commands_;
+};
+
+// Every command of the vocabulary (the core and each subsystem's).
+void registerAllCommands(Registry& registry);
+void registerCoreCommands(Registry& registry);
+
+class Runner {
+ public:
+  Runner(sim::SimDesktop& desk, const Registry& registry, std::string scriptName);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  // 0 when every line ran and every expectation held; 1 for a failed expectation; 2 for a
+  // command that could not run. The failure goes to errors.
+  int run(const std::vector<Statement>& script, std::ostream& errors);
+
+  sim::SimDesktop& desk() { return desk_; }
+  const Registry& registry() const { return registry_; }
+  void say(const std::string& source, const std::string& text) { desk_.transcript().line(source, text); }
+
+  // Per-subsystem state kept for the length of the run, made on first use and destroyed in the
+  // reverse order of creation.
+  template <class T>
+  T& ext() {
+    auto key = std::type_index(typeid(T));
+    auto it = extIndex_.find(key);
+    if (it != extIndex_.end()) return *static_cast<T*>(exts_[it->second].first.get());
+    auto p = std::make_shared<T>(*this);
+    exts_.push_back({p, key});
+    extIndex_[key] = exts_.size() - 1;
+    return *p;
+  }
+  // Runs at the end of the script, in the reverse order of registration (e.g. stop programs).
+  void atFinish(std::function<void()> f) { finish_.push_back(std::move(f)); }
+
+  // Expectation bookkeeping: the output since the last expect or expect-not.
+  std::string outputSinceMark() const;
+  void moveMark();
+
+ private:
+  sim::SimDesktop& desk_;
+  const Registry& registry_;
+  std::string scriptName_;
+  std::size_t mark_ = 0;
+  std::vector<std::pair<std::shared_ptr<void>, std::type_index>> exts_;
+  std::map<std::type_index, std::size_t> extIndex_;
+  std::vector<std::function<void()>> finish_;
+};
+
+// Argument helpers for commands.
+void needWords(const Statement& s, std::size_t min, std::size_t max, const std::string& usage);
+std::string joinFrom(const Statement& s, std::size_t from);
+long long toNumber(const std::string& word, const std::string& what);
+
+// Thrown by expect/expect-not.
+struct ExpectationFailed : ScenarioError {
+  using ScenarioError::ScenarioError;
+};
+
+}  // namespace vornex::scenario

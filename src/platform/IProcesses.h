@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "platform/Types.h"
+
+namespace vornex::platform {
+
+class IProcesses {
+ public:
+  virtual ~IProcesses() = default;
+  virtual ProcessId currentProcessId() const = 0;
+  // Starts a command line; 0 when it could not be started.
+  virtual ProcessId startProcess(const std::string& commandLine) = 0;
+  // Opens a file or address with its associated program, shown normally.
+  virtual bool openWithAssociated(const std::string& target) = 0;
+  // The program that opens web pages; empty when none is known.
+  virtual std::string defaultBrowserPath() const = 0;
+  // Ends this process with an exit code. In the simulated desktop the process is marked ended
+  // (its windows and timers go) and control returns to the caller, who must simply unwind.
+  virtual void exitProcess(int code) = 0;
+};
+
+}  // namespace vornex::platform

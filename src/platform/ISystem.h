@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+namespace vornex::platform {
+
+// The operating-system version record the platform class is derived from.
+struct OsVersion {
+  bool ok = false;
+  int platformId = 0;  // 2 = NT line, 1 = 9x line
+  int major = 0;
+  int minor = 0;
+  int build = 0;
+};
+
+class ISystem {
+ public:
+  virtual ~ISystem() = default;
+  virtual OsVersion osVersion() const = 0;
+  // The login name; empty when it can't be read.
+  virtual std::string loginName() const = 0;
+};
+
+}  // namespace vornex::platform

@@ -1,0 +1,30 @@
+#pragma once
+// The platform contract: everything the system's own code may ask of the outside world.
+// A Part is handed one Platform and reaches the desktop, files, clock and input only through it.
+#include "platform/IClock.h"
+#include "platform/IDialogs.h"
+#include "platform/IFiles.h"
+#include "platform/IFolders.h"
+#include "platform/IInput.h"
+#include "platform/IMessageLoop.h"
+#include "platform/IProcesses.h"
+#include "platform/ISound.h"
+#include "platform/ISystem.h"
+#include "platform/IWindows.h"
+
+namespace vornex::platform {
+
+struct Platform {
+  IClock& clock;
+  IMessageLoop& loop;
+  IInput& input;
+  IDialogs& dialogs;
+  IWindows& windows;
+  IFolders& folders;
+  IFiles& files;
+  IProcesses& processes;
+  ISound& sound;
+  ISystem& system;
+};
+
+}  // namespace vornex::platform
