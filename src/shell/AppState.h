@@ -1,0 +1,74 @@
+#pragma once
+// The program-wide flags and counters: one object, owned by the shell for the whole run and
+// handed by reference to the subsystems that read or change them. One name each.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vornex::shell {
+
+// The eight annoyance kinds, in the order used everywhere (index 0 to 7).
+enum AnnoyanceIndex : int { kPopUp = 0, kFlash, kFloat, kTimer, kDialog, kMsgBox, kWebBug, k3rdAct, kAnnoyanceCount };
+
+struct Annoyance {
+  std::string key;    // the `type` value of ad rules: "PopUp", "Flash", ...
+  std::string label;  // menu text; lower-cased with "_" for blanks it is the counter tag in `stats`
+  bool enabled = false;
+  std::int32_t counter = 0;
+};
+
+struct AppState {
+  // Start-up and shut-down.
+  bool enabled = false;            // the whole protection is on (`configure` / `enabled`)
+  bool adControlActive = false;    // ad blocking is active
+  bool starting = false;           // from the start of Main until its last step
+  bool busy = false;               // reloading settings, connecting the tracker, shutting down
+  bool firstRun = false;           // "RunInstall" was missing
+  bool ie6OrLater = false;         // the browser's major version is 6 or more
+  bool cleaning = false;           // a cleaning step is running
+  std::string browserVersion;      // read once at start-up
+  std::string soundPath;           // the program's sound file, or empty
+  std::string pendingCommandLine;  // kept until the first timer tick has handled it
+  std::string appliedModeLabel;    // "Enable" or "Disable": what VornMode last applied
+  std::array<Annoyance, kAnnoyanceCount> annoyances;
+  std::int32_t crunchedCookies = 0;          // `crunch_cookies`
+  std::int32_t blockedOffendingContent = 0;  // `block_offending_content`
+
+  // System.
+  int platformClass = 2;           // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT
+  std::string versionText;         // platform id, major and minor joined by "."
+  std::string userName;            // login name, "anyuser", or `passwordcontrol`/`username` once applied
+
+  // Notifier.
+  bool showNotifier = false;
+  bool showCleaning = false;
+  bool pauseRequest = false;
+  std::int32_t cleanedItems = 0;
+  std::string resumeItemText;
+
+  // Password protection.
+  bool loginDialogOpen = false;
+  bool passwordRequired = false;
+  bool passwordGiven = false;
+
+  // Browser utilities.
+  std::int64_t launchedBrowserPid = 0;
+
+  // Main window.
+  bool settingsSaving = false;
+};
+
+// Fills the keys and labels of the annoyance table, in their fixed order.
+inline void fillAnnoyanceTable(AppState& s) {
+  static constexpr const char* kKeys[kAnnoyanceCount] = {"PopUp", "Flash", "Float", "Timer",
+                                                          "Dialog", "MsgBox", "WebBug", "3rdAct"};
+  static constexpr const char* kLabels[kAnnoyanceCount] = {
+      "Stop Popup Ads",   "Stop Flash Ads",  "Stop Floating Ads", "Cancel Timer Ads",
+      "Stop DialogBox Ads", "Stop MsgBox Ads", "Remove Web Bugs",  "Cancel 3rd Party Activity Ads"};
+  for (int i = 0; i < kAnnoyanceCount; ++i) {
+    s.annoyances[static_cast<std::size_t>(i)].key = kKeys[i];
+    s.annoyances[static_cast<std::size_t>(i)].label = kLabels[i];
+  }
+}
+
+}  // namespace vornex::shell
