@@ -8,10 +8,13 @@ function(vornex_embed_resources target dir)
   foreach(f IN LISTS files)
     list(APPEND abs_files "${dir}/${f}")
   endforeach()
+  # A list's ";" would split the command line; the script gets the names joined by "|".
+  list(JOIN files "|" files_arg)
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DDIR=${dir} "-DFILES=${files}" -P "${PROJECT_SOURCE_DIR}/cmake/GenerateResources.cmake"
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DDIR=${dir} "-DFILES=${files_arg}" -P "${PROJECT_SOURCE_DIR}/cmake/GenerateResources.cmake"
     DEPENDS ${abs_files} "${PROJECT_SOURCE_DIR}/cmake/GenerateResources.cmake"
-    COMMENT "Embedding resources from ${dir}")
+    COMMENT "Embedding resources from ${dir}"
+    VERBATIM)
   target_sources(${target} PRIVATE "${out}")
 endfunction()

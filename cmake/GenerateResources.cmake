@@ -1,4 +1,6 @@
 # Script mode: writes OUT, a translation unit defining vornex::resources::table().
+# FILES holds the relative names joined by "|".
+string(REPLACE "|" ";" FILES "${FILES}")
 set(body "")
 set(index 0)
 foreach(f IN LISTS FILES)
