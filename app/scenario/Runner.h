@@ -38,6 +38,7 @@ class Registry {
 // Every command of the vocabulary (the core and each subsystem's).
 void registerAllCommands(Registry& registry);
 void registerCoreCommands(Registry& registry);
+void registerStoreCommands(Registry& registry);
 
 class Runner {
  public:
