@@ -161,6 +161,12 @@ void storeCommand(Runner& r, const Statement& s) {
     std::string t = store::XmlText(sorted.get());
     r.say("store", s.words[2] + " sorted by " + s.words[3] + " " + s.words[4] + " " + s.words[5] + ":");
     printLines(r, t);
+    std::vector<std::string> keys;
+    xmlNode* root = xmlDocGetRootElement(sorted.get());
+    for (xmlNode* rec = root ? root->children : nullptr; rec != nullptr; rec = rec->next)
+      if (rec->type == XML_ELEMENT_NODE)
+        keys.push_back(Transcript::quote(store::NodeText(store::FirstElementChild(rec, s.words[5].c_str()))));
+    r.say("store", "order of " + s.words[5] + ": " + text::join(keys, ", "));
   } else if (verb == "quote") {
     need(2, 2, "TEXT");
     r.say("store", "literal " + store::XPathLiteral(s.words[2]));
@@ -196,12 +202,14 @@ void recordsetCommand(Runner& r, const Statement& s) {
     } else {
       need(0, 1, "[TEXT] (or a body)");
       std::string xml = s.hasBody ? s.body : (s.words.size() == 4 ? s.words[3] : std::string());
-      bool wasStandalone = slot->Standalone();
+      bool hadTemplate = slot->TemplateLoaded();
       slot->OpenXML(xml);
-      if (slot->Standalone() && !wasStandalone)
+      if (hadTemplate)
+        r.say(who, "a template is already loaded; nothing changed");
+      else if (slot->Standalone())
         r.say(who, "standalone over its own document, records " + Transcript::quote(slot->Filter()));
       else
-        r.say(who, xml.empty() ? "add-new template loaded" : "a template is already loaded; nothing changed");
+        r.say(who, slot->TemplateLoaded() ? "add-new template loaded" : "no add-new template for " + Transcript::quote(slot->Source()));
     }
     return;
   }
