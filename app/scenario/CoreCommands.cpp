@@ -154,29 +154,32 @@ void registerCoreCommands(Registry& reg) {
   reg.add("echo", "TEXT...", "Writes TEXT to the transcript as a \"script:\" line.",
           [](Runner& r, const Statement& s) { r.say("script", joinFrom(s, 1)); });
 
-  reg.add("expect", "TEXT...",
-          "Fails the run unless the output since the previous expect or expect-not contains TEXT "
-          "(the words joined by single blanks).",
+  reg.add("expect", "TEXT",
+          "Fails the run unless the output after the previous expect's match contains TEXT (the rest of the "
+          "line, taken literally); the next expect then searches on from the end of this match.",
           [](Runner& r, const Statement& s) {
-            needWords(s, 1, 1000, "TEXT...");
-            std::string want = joinFrom(s, 1);
-            std::string got = r.outputSinceMark();
-            r.moveMark();
-            if (got.find(Transcript::escape(want)) == std::string::npos)
-              throw ExpectationFailed("expected output containing " + Transcript::quote(want) +
-                                      "\n--- output since the previous expect ---\n" + got + "---");
+            if (s.rest.empty()) throw ScenarioError("usage: expect TEXT");
+            std::size_t at = r.findSinceMark(s.rest);
+            if (at == std::string::npos)
+              throw ExpectationFailed("expected output containing " + s.rest +
+                                      "\n--- output after the previous expect ---\n" + r.outputSinceMark() + "---");
+            r.moveMarkTo(at + s.rest.size());
           });
 
-  reg.add("expect-not", "TEXT...",
-          "Fails the run if the output since the previous expect or expect-not contains TEXT.",
+  reg.add("expect-not", "TEXT",
+          "Fails the run if the output after the previous expect's match contains TEXT (the rest of the line, "
+          "taken literally).",
           [](Runner& r, const Statement& s) {
-            needWords(s, 1, 1000, "TEXT...");
-            std::string want = joinFrom(s, 1);
-            std::string got = r.outputSinceMark();
-            r.moveMark();
-            if (got.find(Transcript::escape(want)) != std::string::npos)
-              throw ExpectationFailed("did not expect output containing " + Transcript::quote(want) +
-                                      "\n--- output since the previous expect ---\n" + got + "---");
+            if (s.rest.empty()) throw ScenarioError("usage: expect-not TEXT");
+            if (r.findSinceMark(s.rest) != std::string::npos)
+              throw ExpectationFailed("did not expect output containing " + s.rest +
+                                      "\n--- output after the previous expect ---\n" + r.outputSinceMark() + "---");
+          });
+
+  reg.add("mark", "", "Makes the following expect and expect-not lines look only at output written after this line.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 0, 0, "");
+            r.moveMarkTo(r.desk().transcript().text().size());
           });
 
   reg.add("clock", "M/D/YYYY [H:MM[:SS] [AM|PM]]",

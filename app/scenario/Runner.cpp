@@ -23,7 +23,7 @@ Runner::~Runner() {
 }
 
 std::string Runner::outputSinceMark() const { return desk_.transcript().text().substr(mark_); }
-void Runner::moveMark() { mark_ = desk_.transcript().text().size(); }
+std::size_t Runner::findSinceMark(const std::string& text) const { return desk_.transcript().text().find(text, mark_); }
 
 int Runner::run(const std::vector<Statement>& script, std::ostream& errors) {
   int status = 0;

@@ -69,9 +69,12 @@ class Runner {
   // Runs at the end of the script, in the reverse order of registration (e.g. stop programs).
   void atFinish(std::function<void()> f) { finish_.push_back(std::move(f)); }
 
-  // Expectation bookkeeping: the output since the last expect or expect-not.
+  // Expectations walk forward through the output: each expect searches from where the previous
+  // match ended and, when it finds its text, moves there. expect-not leaves the mark alone.
   std::string outputSinceMark() const;
-  void moveMark();
+  // Offset of text in the output at or after the mark, or npos.
+  std::size_t findSinceMark(const std::string& text) const;
+  void moveMarkTo(std::size_t offset) { mark_ = offset; }
 
  private:
   sim::SimDesktop& desk_;

@@ -52,6 +52,20 @@ std::vector<std::string> splitWords(const std::string& line) {
   return words;
 }
 
+bool takesLiteralRest(const std::string& command) { return command == "expect" || command == "expect-not"; }
+
+namespace {
+std::string restAfterFirstWord(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  std::size_t b = line.find_first_not_of(" \t", i);
+  if (b == std::string::npos) return {};
+  std::size_t e = line.find_last_not_of(" \t");
+  return line.substr(b, e - b + 1);
+}
+}  // namespace
+
 std::vector<Statement> parseScript(const std::string& text) {
   std::vector<std::string> lines;
   {
@@ -67,7 +81,17 @@ std::vector<Statement> parseScript(const std::string& text) {
     Statement s;
     s.line = static_cast<int>(i + 1);
     try {
+      const std::string& l = lines[i];
+      std::size_t b = l.find_first_not_of(" \t");
+      std::string firstWord = b == std::string::npos ? std::string() : l.substr(b, l.find_first_of(" \t", b) - b);
+      if (takesLiteralRest(firstWord)) {
+        s.words = {firstWord};
+        s.rest = restAfterFirstWord(l);
+        out.push_back(std::move(s));
+        continue;
+      }
       s.words = splitWords(lines[i]);
+      s.rest = restAfterFirstWord(lines[i]);
     } catch (const ScenarioError& e) {
       throw ScenarioError("line " + std::to_string(s.line) + ": " + e.what());
     }
