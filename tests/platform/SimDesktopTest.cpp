@@ -119,3 +119,16 @@ TEST(SimFiles, WritesAreAtomicAndRecorded) {
 
 }  // namespace
 }  // namespace vornex::sim
+
+namespace vornex::sim {
+namespace {
+TEST(Sandbox, DotDotCannotLeaveTheSandbox) {
+  SimDesktop desk;
+  const auto& b = desk.sandbox();
+  for (const char* bad : {"../x", "$TEMP/../../..", "$TEMP/../../../etc/hostname", "..", "a/../../b"})
+    EXPECT_THROW(b.resolve(bad), std::runtime_error) << bad;
+  EXPECT_EQ(b.resolve("$TEMP/../tmp/x"), b.temp() + "/x");
+  EXPECT_EQ(b.resolve("."), b.root());
+}
+}  // namespace
+}  // namespace vornex::sim
