@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/Text.h"
+#include "platform/sim/DialogButtons.h"
 #include "scenario/Runner.h"
 
 namespace vornex::scenario {
@@ -119,12 +120,15 @@ void fileCommand(Runner& r, const Statement& s) {
   } else if (verb == "exists") {
     r.say("file", shown + (fs::exists(path, ec) ? " exists" : " does not exist"));
   } else if (verb == "delete") {
+    if (!fs::exists(path, ec)) throw ScenarioError("nothing to delete at " + shown);
     fs::remove_all(path, ec);
+    if (ec) throw ScenarioError("cannot delete " + shown + ": " + ec.message());
     r.say("script", "deleted " + shown);
   } else if (verb == "mkdir") {
     fs::create_directories(path, ec);
     r.say("script", "made folder " + shown);
   } else if (verb == "list") {
+    if (!fs::is_directory(path, ec)) throw ScenarioError(shown + " is not a folder");
     std::vector<std::string> names;
     for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
       names.push_back(it->path().filename().string() + (it->is_directory() ? "/" : ""));
@@ -133,7 +137,10 @@ void fileCommand(Runner& r, const Statement& s) {
     for (const auto& n : names) r.say("|", n);
   } else if (verb == "chmod") {
     if (s.words.size() != 4) throw ScenarioError("usage: file chmod PATH OCTAL-MODE");
-    auto mode = static_cast<fs::perms>(std::stoi(s.words[3], nullptr, 8));
+    const std::string& m = s.words[3];
+    if (m.empty() || m.size() > 4 || m.find_first_not_of("01234567") != std::string::npos)
+      throw ScenarioError("the mode is octal, like 600 or 0755");
+    auto mode = static_cast<fs::perms>(std::stoi(m, nullptr, 8));
     fs::permissions(path, mode, ec);
     if (ec) throw ScenarioError("cannot change the mode of " + shown);
     r.say("script", "mode of " + shown + " is " + s.words[3]);
@@ -189,6 +196,7 @@ void registerCoreCommands(Registry& reg) {
             auto t = DateTime::parse(joinFrom(s, 1));
             if (!t) throw ScenarioError("not a date: " + joinFrom(s, 1));
             r.desk().clock().set(*t);
+            r.desk().transcript().dateSet();
             r.say("clock", "set to " + t->toGeneralText());
           });
 
@@ -307,13 +315,13 @@ void registerCoreCommands(Registry& reg) {
             } else if (s.words[1] == "cancel") {
               a = {sim::QueuedAnswer::Kind::Cancel, "Cancel"};
             } else {
-              if (!platform::answerFromName(s.words[1])) throw ScenarioError("no button named " + s.words[1]);
+              if (!sim::answerFromName(s.words[1])) throw ScenarioError("no button named " + s.words[1]);
               a = {sim::QueuedAnswer::Kind::Button, s.words[1]};
             }
             r.desk().dialogs().queue(a);
           });
 
-  reg.add("dialog", "msgbox TITLE TEXT [OK|OKCancel|YesNo|YesNoCancel|RetryCancel] | input TITLE PROMPT",
+  reg.add("dialog", "msgbox TITLE TEXT [OK|OKCancel|YesNo|YesNoCancel|RetryCancel|AbortRetryIgnore] | input TITLE PROMPT",
           "Opens a dialog from the script itself, to show how queued answers are taken.",
           [](Runner& r, const Statement& s) {
             needWords(s, 3, 4, "msgbox TITLE TEXT [BUTTONS] | input TITLE PROMPT");
@@ -324,7 +332,8 @@ void registerCoreCommands(Registry& reg) {
                 static const std::map<std::string, platform::MsgButtons> kinds = {
                     {"OK", platform::MsgButtons::OK},         {"OKCancel", platform::MsgButtons::OKCancel},
                     {"YesNo", platform::MsgButtons::YesNo},   {"YesNoCancel", platform::MsgButtons::YesNoCancel},
-                    {"RetryCancel", platform::MsgButtons::RetryCancel}};
+                    {"RetryCancel", platform::MsgButtons::RetryCancel},
+                    {"AbortRetryIgnore", platform::MsgButtons::AbortRetryIgnore}};
                 auto k = kinds.find(s.words[4]);
                 if (k == kinds.end()) throw ScenarioError("unknown buttons " + s.words[4]);
                 m.buttons = k->second;
@@ -403,7 +412,16 @@ void registerCoreCommands(Registry& reg) {
             } else if (verb == "interval" && s.words.size() == 4) {
               it->second.timer->setInterval(static_cast<int>(toNumber(s.words[3], "the interval")));
             } else if (verb == "does" && s.words.size() >= 4) {
-              it->second.actions.emplace_back(s.words.begin() + 3, s.words.end());
+              std::vector<std::string> action(s.words.begin() + 3, s.words.end());
+              const std::string& a = action[0];
+              bool oneArg = a == "sleep" || a == "post" || a == "enable" || a == "disable";
+              if (!(oneArg && action.size() == 2) && !(a == "pump" && action.size() == 1))
+                throw ScenarioError("timer actions: sleep DURATION, pump, post EVENT, enable NAME, disable NAME");
+              if (a == "sleep" && parseDuration(action[1]) > 2147483647LL)
+                throw ScenarioError("a sleep is at most 2147483647 ms");
+              if ((a == "enable" || a == "disable") && !st.timers.count(action[1]))
+                throw ScenarioError("no script timer " + action[1]);
+              it->second.actions.push_back(std::move(action));
             } else {
               throw ScenarioError("usage: timer NAME on|off | NAME interval MS | NAME does ACTION [ARG]");
             }

@@ -1,6 +1,7 @@
 #include "scenario/Script.h"
 
 #include <cctype>
+#include <limits>
 #include <sstream>
 
 namespace vornex::scenario {
@@ -119,12 +120,14 @@ long long parseDuration(const std::string& t) {
     std::size_t start = i;
     while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
     if (i == start) throw ScenarioError("bad duration " + t);
+    if (i - start > 12) throw ScenarioError("duration too long: " + t);
     long long v = std::stoll(t.substr(start, i - start));
     std::size_t u = i;
     while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i]))) ++i;
     std::string unit = t.substr(u, i - u);
     long long mul = unit == "ms" ? 1 : unit == "s" ? 1000 : unit == "m" ? 60000 : unit == "h" ? 3600000 : unit == "d" ? 86400000 : 0;
     if (mul == 0) throw ScenarioError("bad duration unit in " + t + " (use ms, s, m, h or d)");
+    if (v > (std::numeric_limits<long long>::max() - total) / mul) throw ScenarioError("duration too long: " + t);
     total += v * mul;
   }
   return total;

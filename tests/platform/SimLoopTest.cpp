@@ -120,11 +120,41 @@ TEST_F(SimLoopTest, EndedProcessLosesItsTimersAndEvents) {
   EXPECT_NE(desk.transcript().text().find("process: 1 exited with code 52"), std::string::npos);
 }
 
-TEST_F(SimLoopTest, SettingTheClockForwardDoesNotReplayMissedTicks) {
-  auto t = timer("T", 100);
+TEST_F(SimLoopTest, SettingTheDateAndTimeDoesNotMoveTimers) {
+  auto t = timer("T", 1000);
   desk.clock().set(desk.clock().now().addDays(8));
   loop.pumpPending();
-  EXPECT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log.empty());
+  desk.clock().set(desk.clock().now().addHours(-200));
+  desk.loop().advance(1000);
+  EXPECT_EQ(log, (std::vector<std::string>{"T@1000"}));
+}
+
+TEST_F(SimLoopTest, EndedProcessCannotPostOrArm) {
+  auto t = timer("T", 100);
+  proc.exitProcess(0);
+  loop.post([&] { log.push_back("late event"); });
+  t->setEnabled(true);
+  desk.loop().advance(1000);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(t->enabled());
+}
+
+TEST_F(SimLoopTest, DialogLetsQueuedEventsRunFirst) {
+  loop.post([&] { log.push_back("queued"); });
+  desk.dialogs().messageBox({"T", "x", platform::MsgButtons::OK, platform::MsgIcon::None, 0});
+  EXPECT_EQ(log, (std::vector<std::string>{"queued"}));
+}
+
+TEST_F(SimLoopTest, TranscriptMarksEachNewDate) {
+  auto t = loop.createTimer("T", [&] { desk.transcript().line("t", "tick"); });
+  t->setInterval(12 * 3600 * 1000);
+  t->setEnabled(true);
+  desk.transcript().line("x", "start");
+  desk.loop().advance(48LL * 3600 * 1000);
+  const std::string& out = desk.transcript().text();
+  EXPECT_NE(out.find("09:00:00.000 clock: the date is now 1/16/2026"), std::string::npos) << out;
+  EXPECT_NE(out.find("09:00:00.000 clock: the date is now 1/17/2026"), std::string::npos) << out;
 }
 
 }  // namespace
