@@ -51,6 +51,11 @@ TEST(SimWindows, ZOrderKeepsTheTopmostBandFirst) {
   EXPECT_EQ(p.topLevelWindows().front(), a);
   p.setZOrder(b, 0);
   EXPECT_EQ(p.topLevelWindows().front(), b);
+  // Placed after a topmost window, a window joins the topmost band.
+  p.setZOrder(c, -1);
+  p.setZOrder(a, c);
+  EXPECT_TRUE(p.isTopmost(a));
+  EXPECT_EQ(p.topLevelWindows(), (std::vector<platform::WindowHandle>{c, a, b}));
 }
 
 TEST(SimWindows, CloseRequestGoesToTheOwnerOnTheNextPump) {

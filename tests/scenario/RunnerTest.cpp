@@ -43,7 +43,8 @@ TEST(Script, Durations) {
     long long ms;
   } cases[] = {{"100ms", 100}, {"60s", 60000}, {"5m", 300000}, {"2h", 7200000}, {"8d", 691200000}, {"1h30m", 5400000}};
   for (const auto& c : cases) EXPECT_EQ(parseDuration(c.text), c.ms) << c.text;
-  for (const char* bad : {"", "5", "m", "5x", "-5s"}) EXPECT_THROW(parseDuration(bad), ScenarioError) << bad;
+  for (const char* bad : {"", "5", "m", "5x", "-5s", "999999999999999d", "9999999999999999999ms"})
+    EXPECT_THROW(parseDuration(bad), ScenarioError) << bad;
 }
 
 struct RunResult {
@@ -93,6 +94,20 @@ TEST(Runner, BadCommandStopsTheRunWithItsLineNumber) {
   EXPECT_EQ(r.transcript.find("never"), std::string::npos);
   EXPECT_EQ(runText("advance soon\n").status, 2);
   EXPECT_EQ(runText("answer Maybe\n").status, 2);
+}
+
+TEST(Runner, AnswersNeverTakenFailTheRun) {
+  auto r = runText("answer Yes\necho done\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("never taken"), std::string::npos) << r.errors;
+}
+
+TEST(Runner, TimerActionsAreCheckedWhenRead) {
+  EXPECT_EQ(runText("timer add a 10\ntimer a does frob\n").status, 2);
+  EXPECT_EQ(runText("timer add a 10\ntimer a does sleep\n").status, 2);
+  EXPECT_EQ(runText("timer add a 10\ntimer a does disable b\n").status, 2);
+  EXPECT_EQ(runText("timer add a 10\ntimer a does sleep 30d\n").status, 2);
+  EXPECT_EQ(runText("timer add a 10\ntimer a does sleep 5ms\n").status, 0);
 }
 
 TEST(Runner, QueuedAnswerThatDoesNotFitFailsTheLine) {
