@@ -1,24 +1,38 @@
 #include "store/XPathQuote.h"
 
 namespace vornex::store {
+namespace {
+
+void appendQuoted(std::string& out, std::string_view text, char quote) {
+  out.push_back(quote);
+  out.append(text);
+  out.push_back(quote);
+}
+
+}  // namespace
 
 std::string XPathLiteral(std::string_view text) {
-  if (text.find('\'') == std::string_view::npos) return "'" + std::string(text) + "'";
-  if (text.find('"') == std::string_view::npos) return "\"" + std::string(text) + "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  if (text.find('\'') == std::string_view::npos) {
+    appendQuoted(out, text, '\'');
+    return out;
+  }
+  if (text.find('"') == std::string_view::npos) {
+    appendQuoted(out, text, '"');
+    return out;
+  }
   // Both kinds of quote: the pieces between single quotes, joined by a double-quoted one.
-  std::string out = "concat(";
+  out.append("concat(");
   std::size_t start = 0;
-  bool first = true;
   while (true) {
     std::size_t q = text.find('\'', start);
-    std::string_view piece = text.substr(start, q == std::string_view::npos ? std::string_view::npos : q - start);
-    if (!first) out += ", \"'\", ";
-    out += "'" + std::string(piece) + "'";
-    first = false;
+    appendQuoted(out, text.substr(start, q == std::string_view::npos ? std::string_view::npos : q - start), '\'');
     if (q == std::string_view::npos) break;
+    out.append(", \"'\", ");
     start = q + 1;
   }
-  out += ")";
+  out.push_back(')');
   return out;
 }
 

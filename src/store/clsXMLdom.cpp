@@ -33,6 +33,32 @@ bool isBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
+bool isBlankText(const xmlNode* n) {
+  if (n == nullptr || n->type != XML_TEXT_NODE) return false;
+  return isBlank(NodeText(n));
+}
+
+// Appends a copy of a default element to parent. Where the file is indented, the copy goes before
+// the parent's closing white space with the indentation it has in the default, so the file stays
+// readable; a file without white space stays without.
+void appendFromDefault(xmlNode* parent, const xmlNode* fromDefault) {
+  xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(fromDefault), parent->doc, 1);
+  if (copy == nullptr) return;
+  xmlNode* closing = isBlankText(parent->last) ? parent->last : nullptr;
+  if (closing == nullptr) {
+    if (xmlAddChild(parent, copy) == nullptr) xmlFreeNode(copy);
+    return;
+  }
+  if (xmlAddPrevSibling(closing, copy) == nullptr) {
+    xmlFreeNode(copy);
+    return;
+  }
+  if (isBlankText(fromDefault->prev)) {
+    xmlNode* indent = xmlDocCopyNode(fromDefault->prev, parent->doc, 1);
+    if (indent != nullptr && xmlAddPrevSibling(copy, indent) == nullptr) xmlFreeNode(indent);
+  }
+}
+
 std::size_t childNodeCount(const xmlNode* n) {
   std::size_t c = 0;
   for (const xmlNode* k = n->children; k != nullptr; k = k->next) ++c;
@@ -131,17 +157,14 @@ void clsXMLdom::MergeDefaults() {
     if (s->type != XML_ELEMENT_NODE) continue;
     const std::string sName = NodeName(s);
     if (FindFirstElement(doc, sName) == nullptr) {
-      xmlNode* copy = xmlDocCopyNode(s, doc, 1);
-      if (copy != nullptr && xmlAddChild(root, copy) == nullptr) xmlFreeNode(copy);
+      appendFromDefault(root, s);
       continue;
     }
     if (childNodeCount(s) <= 1) continue;
     xmlNode* target = FirstElementChild(root, sName.c_str());
     for (xmlNode* f = s->children; f != nullptr; f = f->next) {
       if (f->type != XML_ELEMENT_NODE || FindFirstElement(doc, NodeName(f)) != nullptr) continue;
-      if (target == nullptr) continue;
-      xmlNode* copy = xmlDocCopyNode(f, doc, 1);
-      if (copy != nullptr && xmlAddChild(target, copy) == nullptr) xmlFreeNode(copy);
+      if (target != nullptr) appendFromDefault(target, f);
     }
   }
 }

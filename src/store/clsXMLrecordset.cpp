@@ -100,19 +100,21 @@ void clsXMLrecordset::Filter(const std::string& filter) {
   if (text::startsWith(filter, recordPath_)) expression = filter;
   else if (filter.empty()) expression = recordPath_;
   else expression = recordPath_ + "[" + filter + "]";
-
-  if (!standalone_) {
-    clsXMLdom* d = Named();
-    if (d == nullptr) {
-      selection_.reset();
-    } else {
-      auto found = SelectNodes(d->Document(), expression);
-      if (!found) reportError("Filter", kModule, "not a valid filter: " + expression);
-      // A filter that is not valid XPath selects nothing rather than keeping an older selection.
-      Select(d->Live(), expression, found ? std::move(*found) : std::vector<xmlNode*>());
-    }
-  }
+  if (!standalone_) Evaluate(expression);
   SetCurrent(At(0));
+}
+
+void clsXMLrecordset::Evaluate(const std::string& expression) {
+  clsXMLdom* d = Named();
+  if (d == nullptr) {
+    SetCurrent(nullptr);
+    selection_.reset();
+    return;
+  }
+  auto found = SelectNodes(d->Document(), expression);
+  if (!found) reportError("Filter", kModule, "not a valid filter: " + expression);
+  // A filter that is not valid XPath selects nothing rather than keeping an older selection.
+  Select(d->Live(), expression, found ? std::move(*found) : std::vector<xmlNode*>());
 }
 
 std::string clsXMLrecordset::Filter() const { return selection_ ? selection_->expression : std::string(); }
@@ -172,6 +174,16 @@ void clsXMLrecordset::AddNew(std::string_view field, const std::string& value) {
   if (!template_ && !LoadTemplate()) return;
   // Never filtered: the records are those of the whole document.
   if (!selection_ && !standalone_) Filter("");
+  // The shared document was replaced since the last filter (a reload, a rollback, a bulk removal):
+  // the new record must go into the document in use, not into the one that was dropped.
+  if (selection_ && !standalone_) {
+    clsXMLdom* d = Named();
+    if (d != nullptr && d->Live() != selection_->doc) {
+      std::int32_t keep = position_;
+      Evaluate(selection_->expression);
+      position_ = keep;
+    }
+  }
   xmlNode* record = xmlDocGetRootElement(template_.get());
   if (record == nullptr) return;
   xmlNode* copy = xmlDocCopyNode(record, nullptr, 1);

@@ -54,8 +54,9 @@ class clsXMLrecordset {
   // Sets that child's text (nothing when it is missing) and marks the recordset changed.
   void SetField(std::string_view field, const std::string& value);
   // A copy of the template record becomes current; with `field` set to `value` it is inserted as
-  // the first record of the selection's document. When the template has no such field the copy
-  // stays current, in no document.
+  // the first record of the selection's document (evaluated again first when the named document
+  // was replaced since). When the template has no such field the copy stays current, in no
+  // document.
   void AddNew(std::string_view field, const std::string& value);
   // Removes the current record (and any other record marked deleted) and filters again with the
   // same expression. Always true.
@@ -77,6 +78,7 @@ class clsXMLrecordset {
   std::int32_t Position() const { return position_; }
   bool Changed() const { return changed_; }
   bool Standalone() const { return standalone_; }
+  bool TemplateLoaded() const { return template_ != nullptr; }
   // A current record that sits in a document (not an AddNew copy that no document took).
   bool CurrentInDocument() const { return current_ != nullptr && current_ != detached_; }
 
@@ -88,6 +90,7 @@ class clsXMLrecordset {
   void SetCurrent(xmlNode* node);
   xmlNode* At(std::int64_t position) const;
   bool LoadTemplate();
+  void Evaluate(const std::string& expression);
   void Select(std::shared_ptr<LiveDocument> doc, std::string expression, std::vector<xmlNode*> nodes);
 
   clsXMLCol& store_;

@@ -143,6 +143,10 @@ TEST_F(StoreTest, AnOldOptionsFileGainsTheMissingSectionWithItsDefaults) {
   old.erase(old.find("\t<cleaningtempfolder>"), old.find("</options>") - old.find("\t<cleaningtempfolder>"));
   clsXMLdom& d = openWith("options", old);
   EXPECT_EQ(countElements(d.Document(), "cleaningtempfolder"), 1);
+  // Where it belongs, indented as the default has it.
+  std::string expected = resource("options");
+  expected.replace(expected.find("dateaccessed"), 12, "datecreated");
+  EXPECT_EQ(XmlText(d.Document()), expected);
   EXPECT_EQ(d.value("tempfiles_older"), "168");
   EXPECT_EQ(d.value("send_recyclebin"), "-1");
   EXPECT_EQ(d.value("tempfiles_stamp"), "datecreated");
@@ -160,6 +164,9 @@ TEST_F(StoreTest, AMissingSettingIsAddedToItsSectionWithItsDefault) {
   auto inStartup = SelectNodes(d.Document(), "/options/startup/play_sound");
   ASSERT_TRUE(inStartup);
   EXPECT_EQ(inStartup->size(), 1u);
+  // Appended at the end of its section, on a line of its own.
+  EXPECT_NE(XmlText(d.Document()).find("<DoNotReuseWindows>0</DoNotReuseWindows>\n\t\t<play_sound>-1</play_sound>\n\t</startup>"),
+            std::string::npos);
 }
 
 struct StampCase {
@@ -189,6 +196,11 @@ TEST_F(StoreTest, ARuleListWithoutRecordsRegainsOnlyTheFirstDefaultRule) {
   clsXMLdom& d = openWith("adcontrol", "<?xml version=\"1.0\"?>\n<adcontrol>\n</adcontrol>\n");
   EXPECT_EQ(countElements(d.Document(), "links"), 1);
   EXPECT_EQ(d.value("link"), "www.advornex.example");
+}
+
+TEST_F(StoreTest, ACompactFileStaysCompactWhenSettingsAreAdded) {
+  clsXMLdom& d = openWith("stats", "<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>4</stop_popup_ads></counts></stats>\n");
+  EXPECT_NE(XmlText(d.Document()).find("<stop_popup_ads>4</stop_popup_ads><stop_flash_ads>0</stop_flash_ads>"), std::string::npos);
 }
 
 TEST_F(StoreTest, ANewerFieldReachesTheFirstRecordOnly) {

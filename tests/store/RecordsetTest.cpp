@@ -306,6 +306,18 @@ TEST_F(RecordsetTest, AListEmptiedOfEveryRecordStillFiltersAndAdds) {
   EXPECT_EQ(rs->RecordCount(), 1);
 }
 
+TEST_F(RecordsetTest, AddNewAfterTheDocumentWasReplacedAddsToTheDocumentInUse) {
+  auto rs = rules("auto_added = 'Yes'");
+  XmlDocPtr copy = rs->CopyWithoutSelection();
+  rs->LoadDocument(copy.get());
+  rs->AddNew("link", "kept.example");
+  rs->SetField("auto_added", "Yes");
+  rs->Update();
+  EXPECT_NE(readRaw(pathOf("adcontrol")).find("kept.example"), std::string::npos);
+  rs->Filter("auto_added = 'Yes'");
+  EXPECT_EQ(walk(*rs), (Links{"kept.example"}));
+}
+
 // Recordsets over one document keep working while another changes it under them; their next
 // filter brings them up to date.
 TEST_F(RecordsetTest, AStaleSelectionSurvivesAnotherRecordsetsDelete) {
