@@ -6,6 +6,7 @@ namespace vornex::scenario {
 void registerAllCommands(Registry& registry) {
   registerCoreCommands(registry);
   registerStoreCommands(registry);
+  registerAdControlCommands(registry);
 }
 
 }  // namespace vornex::scenario

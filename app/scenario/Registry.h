@@ -32,5 +32,6 @@ class Registry {
 void registerAllCommands(Registry& registry);
 void registerCoreCommands(Registry& registry);
 void registerStoreCommands(Registry& registry);
+void registerAdControlCommands(Registry& registry);
 
 }  // namespace vornex::scenario
