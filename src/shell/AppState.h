@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "store/SettingsRoot.h"
+
 namespace vornex::shell {
+
+inline constexpr const char* kAppTitle = "Ad Vornex";
+inline constexpr const char* kMainCaption = "Ad Vornex - Internet Protection Program";
 
 // The eight annoyance kinds, in the order used everywhere (index 0 to 7).
 enum AnnoyanceIndex : int { kPopUp = 0, kFlash, kFloat, kTimer, kDialog, kMsgBox, kWebBug, k3rdAct, kAnnoyanceCount };
@@ -38,6 +43,7 @@ struct AppState {
   int platformClass = 2;           // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT
   std::string versionText;         // platform id, major and minor joined by "."
   std::string userName;            // login name, "anyuser", or `passwordcontrol`/`username` once applied
+  store::SettingsRoot settingsRoot;  // chosen settings root, root-writable and installed-for-all-users marks
 
   // Notifier.
   bool showNotifier = false;

@@ -63,7 +63,7 @@ SimProcess::SimProcess(SimDesktop& desk, platform::ProcessId pid, std::string co
       loop_(desk.loop(), pid),
       windows_(desk.windows(), pid),
       platform_{desk.clock(), loop_,   desk.input(), desk.dialogs(), windows_, desk.folders(),
-                desk.files(), *this,   desk.sound(), desk.system()} {}
+                desk.files(), *this,   desk.sound(), desk.system(), desk.registry()} {}
 
 platform::ProcessId SimProcess::startProcess(const std::string& commandLine) {
   return desk_.createProcess(commandLine).currentProcessId();
@@ -87,7 +87,8 @@ SimDesktop::SimDesktop(std::string sandboxRoot, bool keepSandbox)
       files_(sandbox_, transcript_),
       folders_(*this),
       sound_(*this),
-      system_(*this) {}
+      system_(*this),
+      registry_(sandbox_, transcript_) {}
 
 SimProcess& SimDesktop::createProcess(const std::string& commandLine) {
   platform::ProcessId pid = nextPid_++;
