@@ -41,6 +41,9 @@ struct Case {
   std::string userResetAfter;  // "" = absent
 };
 
+// The test list shows a case by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const std::string kJan15 = "1/15/2026 9:00:00 AM";
 const std::string kFeb1 = "2/1/2026 9:00:00 AM";
 const std::string kJan20 = "1/20/2026 10:00:00 AM";
