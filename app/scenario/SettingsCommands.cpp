@@ -8,6 +8,7 @@
 #include "common/Text.h"
 #include "scenario/Runner.h"
 #include "shell/basSystem.h"
+#include "store/AppData.h"
 #include "store/MRegistry.h"
 
 namespace vornex::scenario {
@@ -177,7 +178,7 @@ void settingsCommand(Runner& r, const Statement& s) {
       if (wasWritable && !st.app.settingsRoot.rootWritable) r.say("settings", "root-writable mark cleared");
     } else if (verb == "choose-root" && args.empty() && !chosen) {
       auto& desk = r.desk();
-      std::string allUsers = desk.folders().specialFolder(platform::kCommonAppData) + "/" + app;
+      std::string allUsers = store::AppData_Get(desk.folders(), desk.files(), desk.platformClass, true);
       bool tray = store::ChooseSettingsRoot(st.settings(), desk.files(), desk.platformClass, allUsers);
       r.say("settings", marksText(st.app.settingsRoot) + ", tray " + (tray ? "on" : "off"));
     } else if (verb == "root" && args.empty() && !chosen) {

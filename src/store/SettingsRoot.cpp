@@ -44,9 +44,7 @@ void step(const char* what, F&& f) {
 
 std::string IniMarkerPath(const std::string& allUsersDataFolder) {
   if (allUsersDataFolder.empty()) return {};
-  std::string folder = allUsersDataFolder;
-  if (folder.back() != '/') folder += '/';
-  return folder + std::string(kSettingsAppName) + ".ini";
+  return JoinPath(allUsersDataFolder, std::string(kAppTitle) + ".ini");
 }
 
 bool ChooseSettingsRoot(MRegistry& reg, const platform::IFiles& files, int platformClass,

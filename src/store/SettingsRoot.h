@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/IRegistry.h"
+#include "store/AppData.h"
 
 namespace vornex::platform {
 class IFiles;
@@ -13,7 +14,7 @@ class IFiles;
 namespace vornex::store {
 
 // The application name every setting is kept under (the application title).
-inline constexpr std::string_view kSettingsAppName = "Ad Vornex";
+inline constexpr std::string_view kSettingsAppName = kAppTitle;
 // The vendor's key between "SOFTWARE" and the application name (the vendor's web-site name).
 inline constexpr std::string_view kVendorKey = "VornexSoft";
 
@@ -27,8 +28,8 @@ struct SettingsRoot {
 
 class MRegistry;
 
-// The machine-wide INI marker: <all-users application-data folder>/Ad Vornex.ini. Only whether
-// it exists matters.
+// The machine-wide INI marker: <all-users application-data folder (AppData_Get)>/Ad Vornex.ini.
+// Only whether it exists matters.
 std::string IniMarkerPath(const std::string& allUsersDataFolder);
 
 // Chooses the settings root at start-up, in order:
