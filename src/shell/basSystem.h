@@ -96,6 +96,8 @@ class basSystem {
   // Another and not "quit": it is activated (it opens its configuration window); true.
   // Another and "quit": unless exitAllowed refuses (exitRefused is then set, result false), it is
   // asked to close and this process waits about a second; true.
+  // Where the platform has a single-instance channel, the first instance keeps listening on it and
+  // hands each request to HandleInstanceRequest: the channel must go before this object does.
   bool PrevInstance(platform::WindowHandle mainWindow, std::string_view commandLine,
                     const std::function<bool()>& exitAllowed = {}, bool* exitRefused = nullptr);
   // What the running instance does with a later start's request (through the platform's
