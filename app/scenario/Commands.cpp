@@ -7,6 +7,7 @@ void registerAllCommands(Registry& registry) {
   registerCoreCommands(registry);
   registerStoreCommands(registry);
   registerAdControlCommands(registry);
+  registerSettingsCommands(registry);
 }
 
 }  // namespace vornex::scenario

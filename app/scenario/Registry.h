@@ -33,5 +33,6 @@ void registerAllCommands(Registry& registry);
 void registerCoreCommands(Registry& registry);
 void registerStoreCommands(Registry& registry);
 void registerAdControlCommands(Registry& registry);
+void registerSettingsCommands(Registry& registry);
 
 }  // namespace vornex::scenario
