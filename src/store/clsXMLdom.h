@@ -54,8 +54,10 @@ class clsXMLdom {
   // Where the last Load moved a file it could not use; empty when it moved none.
   const std::string& KeptAside() const { return keptAside_; }
 
- private:
+  // Where the document of that name lives for the context's user and platform class.
   std::string ComputeFilePath(const std::string& name) const;
+
+ private:
   void MergeDefaults();
   void LoadDefaults(bool writeFile);
   bool KeepAside(const std::string& reason);

@@ -12,7 +12,8 @@ SimDesktop::SimDesktop(std::string sandboxRoot, bool keepSandbox)
       folders_(*this),
       sound_(*this),
       system_(*this),
-      registry_(sandbox_, transcript_) {}
+      registry_(sandbox_, transcript_),
+      tray_(loop_, windows_, transcript_) {}
 
 SimProcess& SimDesktop::createProcess(const std::string& commandLine) {
   platform::ProcessId pid = nextPid_++;

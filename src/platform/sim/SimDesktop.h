@@ -18,6 +18,7 @@
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimSound.h"
 #include "platform/sim/SimSystem.h"
+#include "platform/sim/SimTray.h"
 #include "platform/sim/SimWindows.h"
 #include "platform/sim/Transcript.h"
 
@@ -39,6 +40,7 @@ class SimDesktop {
   SimSound& sound() { return sound_; }
   SimSystem& system() { return system_; }
   SimRegistry& registry() { return registry_; }
+  SimTray& tray() { return tray_; }
 
   // A new simulated process (the program or any other). Its id is recorded in the transcript.
   SimProcess& createProcess(const std::string& commandLine);
@@ -64,6 +66,7 @@ class SimDesktop {
   SimSound sound_;
   SimSystem system_;
   SimRegistry registry_;
+  SimTray tray_;
   std::map<platform::ProcessId, std::unique_ptr<SimProcess>> processes_;
   platform::ProcessId nextPid_ = 1;
 };
