@@ -34,5 +34,6 @@ void registerCoreCommands(Registry& registry);
 void registerStoreCommands(Registry& registry);
 void registerAdControlCommands(Registry& registry);
 void registerSettingsCommands(Registry& registry);
+void registerShellCommands(Registry& registry);
 
 }  // namespace vornex::scenario
