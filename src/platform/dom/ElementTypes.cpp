@@ -54,7 +54,7 @@ constexpr std::string_view kVoid[] = {"AREA",  "BASE",   "BASEFONT", "BGSOUND", 
                                                  "META",  "PARAM",  "SOURCE",   "TRACK",   "WBR"};
 constexpr std::string_view kLineStart[] = {
     "ADDRESS", "BLOCKQUOTE", "BODY", "CAPTION", "CENTER", "COL", "COLGROUP", "DD", "DIR", "DIV", "DL", "DT",
-    "FIELDSET", "FORM", "FRAME", "FRAMESET", "H1", "H2", "H3", "H4", "H5", "H6", "HEAD", "HR", "LI", "LINK",
+    "FIELDSET", "FORM", "FRAME", "FRAMESET", "H1", "H2", "H3", "H4", "H5", "H6", "HR", "LI", "LINK",
     "MENU", "META", "NOFRAMES", "NOSCRIPT", "OL", "OPTION", "P", "PRE", "SCRIPT", "STYLE", "TABLE", "TBODY",
     "TD", "TFOOT", "TH", "THEAD", "TITLE", "TR", "UL"};
 constexpr std::string_view kBlock[] = {

@@ -63,7 +63,9 @@ Node::Ptr makeNode(const GumboNode* g) {
       auto n = Node::makeElement(tagOf(e));
       for (unsigned i = 0; i < e.attributes.length; ++i) {
         auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-        n->buildAttribute(text::toLower(a->name), a->value, a->original_value.length > 0);
+        // The parser gives a bare attribute ("checked") its name as its original value.
+        bool bare = a->original_value.data == a->original_name.data && a->original_value.length == a->original_name.length;
+        n->buildAttribute(text::toLower(a->name), a->value, !bare);
       }
       return n;
     }
