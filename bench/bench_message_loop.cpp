@@ -2,16 +2,20 @@
 // plain function calls (the baseline).
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include "platform/sim/SimDesktop.h"
 
 namespace {
 
 void BM_PlainCalls(benchmark::State& state) {
   long long n = 0;
-  auto f = [&n] { ++n; };
+  std::function<void()> f = [&n] { ++n; };  // the loop calls its handlers through std::function too
   for (auto _ : state) {
-    for (int i = 0; i < 864000; ++i) f();
-    benchmark::DoNotOptimize(n);
+    for (int i = 0; i < 864000; ++i) {
+      f();
+      benchmark::DoNotOptimize(n);
+    }
   }
   state.SetItemsProcessed(state.iterations() * 864000);
 }

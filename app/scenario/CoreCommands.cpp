@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/Text.h"
+#include "platform/sim/DialogButtons.h"
 #include "scenario/Runner.h"
 
 namespace vornex::scenario {
@@ -119,12 +120,15 @@ void fileCommand(Runner& r, const Statement& s) {
   } else if (verb == "exists") {
     r.say("file", shown + (fs::exists(path, ec) ? " exists" : " does not exist"));
   } else if (verb == "delete") {
+    if (!fs::exists(path, ec)) throw ScenarioError("nothing to delete at " + shown);
     fs::remove_all(path, ec);
+    if (ec) throw ScenarioError("cannot delete " + shown + ": " + ec.message());
     r.say("script", "deleted " + shown);
   } else if (verb == "mkdir") {
     fs::create_directories(path, ec);
     r.say("script", "made folder " + shown);
   } else if (verb == "list") {
+    if (!fs::is_directory(path, ec)) throw ScenarioError(shown + " is not a folder");
     std::vector<std::string> names;
     for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
       names.push_back(it->path().filename().string() + (it->is_directory() ? "/" : ""));
@@ -133,7 +137,10 @@ void fileCommand(Runner& r, const Statement& s) {
     for (const auto& n : names) r.say("|", n);
   } else if (verb == "chmod") {
     if (s.words.size() != 4) throw ScenarioError("usage: file chmod PATH OCTAL-MODE");
-    auto mode = static_cast<fs::perms>(std::stoi(s.words[3], nullptr, 8));
+    const std::string& m = s.words[3];
+    if (m.empty() || m.size() > 4 || m.find_first_not_of("01234567") != std::string::npos)
+      throw ScenarioError("the mode is octal, like 600 or 0755");
+    auto mode = static_cast<fs::perms>(std::stoi(m, nullptr, 8));
     fs::permissions(path, mode, ec);
     if (ec) throw ScenarioError("cannot change the mode of " + shown);
     r.say("script", "mode of " + shown + " is " + s.words[3]);
@@ -154,29 +161,32 @@ void registerCoreCommands(Registry& reg) {
   reg.add("echo", "TEXT...", "Writes TEXT to the transcript as a \"script:\" line.",
           [](Runner& r, const Statement& s) { r.say("script", joinFrom(s, 1)); });
 
-  reg.add("expect", "TEXT...",
-          "Fails the run unless the output since the previous expect or expect-not contains TEXT "
-          "(the words joined by single blanks).",
+  reg.add("expect", "TEXT",
+          "Fails the run unless the output after the previous expect's match contains TEXT (the rest of the "
+          "line, taken literally); the next expect then searches on from the end of this match.",
           [](Runner& r, const Statement& s) {
-            needWords(s, 1, 1000, "TEXT...");
-            std::string want = joinFrom(s, 1);
-            std::string got = r.outputSinceMark();
-            r.moveMark();
-            if (got.find(Transcript::escape(want)) == std::string::npos)
-              throw ExpectationFailed("expected output containing " + Transcript::quote(want) +
-                                      "\n--- output since the previous expect ---\n" + got + "---");
+            if (s.rest.empty()) throw ScenarioError("usage: expect TEXT");
+            std::size_t at = r.findSinceMark(s.rest);
+            if (at == std::string::npos)
+              throw ExpectationFailed("expected output containing " + s.rest +
+                                      "\n--- output after the previous expect ---\n" + r.outputSinceMark() + "---");
+            r.moveMarkTo(at + s.rest.size());
           });
 
-  reg.add("expect-not", "TEXT...",
-          "Fails the run if the output since the previous expect or expect-not contains TEXT.",
+  reg.add("expect-not", "TEXT",
+          "Fails the run if the output after the previous expect's match contains TEXT (the rest of the line, "
+          "taken literally).",
           [](Runner& r, const Statement& s) {
-            needWords(s, 1, 1000, "TEXT...");
-            std::string want = joinFrom(s, 1);
-            std::string got = r.outputSinceMark();
-            r.moveMark();
-            if (got.find(Transcript::escape(want)) != std::string::npos)
-              throw ExpectationFailed("did not expect output containing " + Transcript::quote(want) +
-                                      "\n--- output since the previous expect ---\n" + got + "---");
+            if (s.rest.empty()) throw ScenarioError("usage: expect-not TEXT");
+            if (r.findSinceMark(s.rest) != std::string::npos)
+              throw ExpectationFailed("did not expect output containing " + s.rest +
+                                      "\n--- output after the previous expect ---\n" + r.outputSinceMark() + "---");
+          });
+
+  reg.add("mark", "", "Makes the following expect and expect-not lines look only at output written after this line.",
+          [](Runner& r, const Statement& s) {
+            needWords(s, 0, 0, "");
+            r.moveMarkTo(r.desk().transcript().text().size());
           });
 
   reg.add("clock", "M/D/YYYY [H:MM[:SS] [AM|PM]]",
@@ -186,6 +196,7 @@ void registerCoreCommands(Registry& reg) {
             auto t = DateTime::parse(joinFrom(s, 1));
             if (!t) throw ScenarioError("not a date: " + joinFrom(s, 1));
             r.desk().clock().set(*t);
+            r.desk().transcript().dateSet();
             r.say("clock", "set to " + t->toGeneralText());
           });
 
@@ -304,13 +315,13 @@ void registerCoreCommands(Registry& reg) {
             } else if (s.words[1] == "cancel") {
               a = {sim::QueuedAnswer::Kind::Cancel, "Cancel"};
             } else {
-              if (!platform::answerFromName(s.words[1])) throw ScenarioError("no button named " + s.words[1]);
+              if (!sim::answerFromName(s.words[1])) throw ScenarioError("no button named " + s.words[1]);
               a = {sim::QueuedAnswer::Kind::Button, s.words[1]};
             }
             r.desk().dialogs().queue(a);
           });
 
-  reg.add("dialog", "msgbox TITLE TEXT [OK|OKCancel|YesNo|YesNoCancel|RetryCancel] | input TITLE PROMPT",
+  reg.add("dialog", "msgbox TITLE TEXT [OK|OKCancel|YesNo|YesNoCancel|RetryCancel|AbortRetryIgnore] | input TITLE PROMPT",
           "Opens a dialog from the script itself, to show how queued answers are taken.",
           [](Runner& r, const Statement& s) {
             needWords(s, 3, 4, "msgbox TITLE TEXT [BUTTONS] | input TITLE PROMPT");
@@ -321,7 +332,8 @@ void registerCoreCommands(Registry& reg) {
                 static const std::map<std::string, platform::MsgButtons> kinds = {
                     {"OK", platform::MsgButtons::OK},         {"OKCancel", platform::MsgButtons::OKCancel},
                     {"YesNo", platform::MsgButtons::YesNo},   {"YesNoCancel", platform::MsgButtons::YesNoCancel},
-                    {"RetryCancel", platform::MsgButtons::RetryCancel}};
+                    {"RetryCancel", platform::MsgButtons::RetryCancel},
+                    {"AbortRetryIgnore", platform::MsgButtons::AbortRetryIgnore}};
                 auto k = kinds.find(s.words[4]);
                 if (k == kinds.end()) throw ScenarioError("unknown buttons " + s.words[4]);
                 m.buttons = k->second;
@@ -400,7 +412,16 @@ void registerCoreCommands(Registry& reg) {
             } else if (verb == "interval" && s.words.size() == 4) {
               it->second.timer->setInterval(static_cast<int>(toNumber(s.words[3], "the interval")));
             } else if (verb == "does" && s.words.size() >= 4) {
-              it->second.actions.emplace_back(s.words.begin() + 3, s.words.end());
+              std::vector<std::string> action(s.words.begin() + 3, s.words.end());
+              const std::string& a = action[0];
+              bool oneArg = a == "sleep" || a == "post" || a == "enable" || a == "disable";
+              if (!(oneArg && action.size() == 2) && !(a == "pump" && action.size() == 1))
+                throw ScenarioError("timer actions: sleep DURATION, pump, post EVENT, enable NAME, disable NAME");
+              if (a == "sleep" && parseDuration(action[1]) > 2147483647LL)
+                throw ScenarioError("a sleep is at most 2147483647 ms");
+              if ((a == "enable" || a == "disable") && !st.timers.count(action[1]))
+                throw ScenarioError("no script timer " + action[1]);
+              it->second.actions.push_back(std::move(action));
             } else {
               throw ScenarioError("usage: timer NAME on|off | NAME interval MS | NAME does ACTION [ARG]");
             }

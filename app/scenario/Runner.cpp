@@ -4,17 +4,6 @@
 
 namespace vornex::scenario {
 
-void Registry::add(std::string name, std::string usage, std::string help, Handler run) {
-  if (find(name)) throw std::logic_error("scenario command registered twice: " + name);
-  commands_.push_back({std::move(name), std::move(usage), std::move(help), std::move(run)});
-}
-
-const CommandInfo* Registry::find(const std::string& name) const {
-  for (const auto& c : commands_)
-    if (c.name == name) return &c;
-  return nullptr;
-}
-
 Runner::Runner(sim::SimDesktop& desk, const Registry& registry, std::string scriptName)
     : desk_(desk), registry_(registry), scriptName_(std::move(scriptName)) {}
 
@@ -23,7 +12,7 @@ Runner::~Runner() {
 }
 
 std::string Runner::outputSinceMark() const { return desk_.transcript().text().substr(mark_); }
-void Runner::moveMark() { mark_ = desk_.transcript().text().size(); }
+std::size_t Runner::findSinceMark(const std::string& text) const { return desk_.transcript().text().find(text, mark_); }
 
 int Runner::run(const std::vector<Statement>& script, std::ostream& errors) {
   int status = 0;
@@ -46,6 +35,11 @@ int Runner::run(const std::vector<Statement>& script, std::ostream& errors) {
       status = 2;
       break;
     }
+  }
+  if (status == 0 && desk_.dialogs().queued() > 0) {
+    errors << scriptName_ << ": ERROR: " << desk_.dialogs().queued()
+           << " queued dialog answer(s) were never taken: the dialog they were meant for did not open\n";
+    status = 2;
   }
   // Programs still running are stopped the way the script would stop them.
   while (!finish_.empty()) {

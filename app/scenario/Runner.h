@@ -11,33 +11,10 @@
 #include <vector>
 
 #include "platform/sim/SimDesktop.h"
+#include "scenario/Registry.h"
 #include "scenario/Script.h"
 
 namespace vornex::scenario {
-
-class Runner;
-using Handler = std::function<void(Runner&, const Statement&)>;
-
-struct CommandInfo {
-  std::string name;
-  std::string usage;  // the arguments, as the help shows them
-  std::string help;   // one or two sentences
-  Handler run;
-};
-
-class Registry {
- public:
-  void add(std::string name, std::string usage, std::string help, Handler run);
-  const CommandInfo* find(const std::string& name) const;
-  const std::vector<CommandInfo>& all() const { return commands_; }
-
- private:
-  std::vector<CommandInfo> commands_;
-};
-
-// Every command of the vocabulary (the core and each subsystem's).
-void registerAllCommands(Registry& registry);
-void registerCoreCommands(Registry& registry);
 
 class Runner {
  public:
@@ -69,9 +46,12 @@ class Runner {
   // Runs at the end of the script, in the reverse order of registration (e.g. stop programs).
   void atFinish(std::function<void()> f) { finish_.push_back(std::move(f)); }
 
-  // Expectation bookkeeping: the output since the last expect or expect-not.
+  // Expectations walk forward through the output: each expect searches from where the previous
+  // match ended and, when it finds its text, moves there. expect-not leaves the mark alone.
   std::string outputSinceMark() const;
-  void moveMark();
+  // Offset of text in the output at or after the mark, or npos.
+  std::size_t findSinceMark(const std::string& text) const;
+  void moveMarkTo(std::size_t offset) { mark_ = offset; }
 
  private:
   sim::SimDesktop& desk_;

@@ -1,6 +1,7 @@
 #include "scenario/Script.h"
 
 #include <cctype>
+#include <limits>
 #include <sstream>
 
 namespace vornex::scenario {
@@ -52,6 +53,20 @@ std::vector<std::string> splitWords(const std::string& line) {
   return words;
 }
 
+bool takesLiteralRest(const std::string& command) { return command == "expect" || command == "expect-not"; }
+
+namespace {
+std::string restAfterFirstWord(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  std::size_t b = line.find_first_not_of(" \t", i);
+  if (b == std::string::npos) return {};
+  std::size_t e = line.find_last_not_of(" \t");
+  return line.substr(b, e - b + 1);
+}
+}  // namespace
+
 std::vector<Statement> parseScript(const std::string& text) {
   std::vector<std::string> lines;
   {
@@ -67,7 +82,17 @@ std::vector<Statement> parseScript(const std::string& text) {
     Statement s;
     s.line = static_cast<int>(i + 1);
     try {
+      const std::string& l = lines[i];
+      std::size_t b = l.find_first_not_of(" \t");
+      std::string firstWord = b == std::string::npos ? std::string() : l.substr(b, l.find_first_of(" \t", b) - b);
+      if (takesLiteralRest(firstWord)) {
+        s.words = {firstWord};
+        s.rest = restAfterFirstWord(l);
+        out.push_back(std::move(s));
+        continue;
+      }
       s.words = splitWords(lines[i]);
+      s.rest = restAfterFirstWord(lines[i]);
     } catch (const ScenarioError& e) {
       throw ScenarioError("line " + std::to_string(s.line) + ": " + e.what());
     }
@@ -95,12 +120,14 @@ long long parseDuration(const std::string& t) {
     std::size_t start = i;
     while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
     if (i == start) throw ScenarioError("bad duration " + t);
+    if (i - start > 12) throw ScenarioError("duration too long: " + t);
     long long v = std::stoll(t.substr(start, i - start));
     std::size_t u = i;
     while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i]))) ++i;
     std::string unit = t.substr(u, i - u);
     long long mul = unit == "ms" ? 1 : unit == "s" ? 1000 : unit == "m" ? 60000 : unit == "h" ? 3600000 : unit == "d" ? 86400000 : 0;
     if (mul == 0) throw ScenarioError("bad duration unit in " + t + " (use ms, s, m, h or d)");
+    if (v > (std::numeric_limits<long long>::max() - total) / mul) throw ScenarioError("duration too long: " + t);
     total += v * mul;
   }
   return total;

@@ -1,13 +1,38 @@
 // vornex-sim: runs Ad Vornex on the simulated desktop from a scenario script and prints the
 // transcript of everything a person would have seen.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "common/Text.h"
 #include "scenario/Runner.h"
 
+namespace vornex::docs {
+const std::map<std::string, std::string_view>& table();
+}
+
 namespace {
+
+// Every table row under a heading that names transcript lines, from docs/scenarios.md.
+void printLineFormats() {
+  auto it = vornex::docs::table().find("scenarios.md");
+  if (it == vornex::docs::table().end()) return;
+  std::istringstream in{std::string(it->second)};
+  std::string line;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    if (vornex::text::startsWith(line, "#")) {
+      inSection = vornex::text::icontains(line, "transcript lines");
+      if (inSection) std::cout << "\n" << line.substr(line.find_first_not_of("# ")) << "\n";
+    } else if (inSection && vornex::text::startsWith(line, "|") && !vornex::text::startsWith(line, "|---")) {
+      std::cout << "  " << line << "\n";
+    }
+  }
+}
 
 void printHelp(const vornex::scenario::Registry& reg) {
   std::cout << "usage: vornex-sim [--keep-sandbox] [--sandbox DIR] SCRIPT|-\n"
@@ -19,6 +44,8 @@ void printHelp(const vornex::scenario::Registry& reg) {
   for (const auto& c : reg.all()) {
     std::cout << "  " << c.name << (c.usage.empty() ? "" : " ") << c.usage << "\n      " << c.help << "\n";
   }
+  std::cout << "\nTranscript lines are \"HH:MM:SS.mmm SOURCE: TEXT\" (virtual time); the kinds of line:\n";
+  printLineFormats();
 }
 
 }  // namespace
@@ -38,9 +65,18 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--keep-sandbox") {
       keep = true;
-    } else if (a == "--sandbox" && i + 1 < argc) {
+    } else if (a == "--sandbox") {
+      if (i + 1 >= argc) {
+        std::cerr << "vornex-sim: --sandbox needs a folder\n";
+        return 2;
+      }
       sandbox = argv[++i];
       keep = true;
+      std::error_code ec;
+      if (std::filesystem::exists(sandbox, ec) && !std::filesystem::is_empty(sandbox, ec)) {
+        std::cerr << "vornex-sim: the sandbox folder " << sandbox << " must be new or empty\n";
+        return 2;
+      }
     } else if (script.empty()) {
       script = a;
     } else {

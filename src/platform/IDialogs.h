@@ -1,7 +1,6 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace vornex::platform {
 
@@ -27,15 +26,10 @@ struct InputBoxRequest {
 class IDialogs {
  public:
   virtual ~IDialogs() = default;
-  // Modal: events keep running while the box is open, as they would under a real modal loop.
+  // Modal: queued events keep running while the box is open, as they do under a real modal loop.
   virtual MsgAnswer messageBox(const MessageBoxRequest& request) = 0;
   // nullopt when cancelled.
   virtual std::optional<std::string> inputBox(const InputBoxRequest& request) = 0;
 };
-
-// The buttons of a box in display order, and the names used for them in texts and scripts.
-std::vector<MsgAnswer> buttonsOf(MsgButtons buttons);
-const char* answerName(MsgAnswer answer);
-std::optional<MsgAnswer> answerFromName(const std::string& name);
 
 }  // namespace vornex::platform

@@ -22,7 +22,8 @@ Sandbox::Sandbox(std::string root, bool keep) : keep_(keep) {
   }
   root_ = fs::absolute(root).lexically_normal().string();
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-  for (const auto& f : {program(), home(), userData(), userConfig(), machineData(), machineConfig(), temp()})
+  for (const auto& f : {program(), home(), userData(), userConfig(), userStartup(), machineData(), machineConfig(),
+                        machineStartup(), temp()})
     fs::create_directories(f);
 }
 
@@ -46,15 +47,23 @@ std::vector<std::pair<std::string, std::string>> Sandbox::variables() const {
 }
 
 std::string Sandbox::resolve(const std::string& p) const {
+  std::string full;
   if (!p.empty() && p[0] == '$') {
     std::size_t end = p.find('/');
     std::string name = p.substr(0, end);
     for (const auto& [var, folder] : variables())
-      if (var == name) return end == std::string::npos ? folder : folder + p.substr(end);
-    throw std::runtime_error("unknown folder variable " + name);
+      if (var == name) full = end == std::string::npos ? folder : folder + p.substr(end);
+    if (full.empty()) throw std::runtime_error("unknown folder variable " + name);
+  } else {
+    if (!p.empty() && p[0] == '/') throw std::runtime_error("paths must stay inside the sandbox: " + p);
+    full = root_ + "/" + p;
   }
-  if (!p.empty() && p[0] == '/') throw std::runtime_error("paths must stay inside the sandbox: " + p);
-  return root_ + "/" + p;
+  // ".." must not lead out of the sandbox.
+  std::string norm = fs::path(full).lexically_normal().string();
+  while (norm.size() > 1 && norm.back() == '/') norm.pop_back();
+  if (norm != root_ && !text::startsWith(norm, root_ + "/"))
+    throw std::runtime_error("paths must stay inside the sandbox: " + p);
+  return norm;
 }
 
 std::string Sandbox::display(const std::string& full) const {

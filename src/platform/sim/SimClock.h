@@ -14,14 +14,14 @@ class SimClock : public platform::IClock {
   int timeZoneBiasMinutes() const override { return bias_; }
   std::int64_t tickMs() const override { return elapsed_; }
 
+  // Setting the date and time does not move elapsed time: timers keep their remaining time.
   void set(DateTime t) { now_ = t; }
   void setBias(int minutes) { bias_ = minutes; }
-  // Moves forward only; the tick count follows.
-  void moveTo(DateTime t) {
-    if (t > now_) {
-      elapsed_ += t.ms() - now_.ms();
-      now_ = t;
-    }
+  // Time passing: both the date and time and the elapsed count move forward.
+  void advanceBy(std::int64_t ms) {
+    if (ms <= 0) return;
+    elapsed_ += ms;
+    now_ = now_.addMs(ms);
   }
 
  private:

@@ -7,100 +7,20 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/posix/PosixFiles.h"
 #include "platform/sim/Sandbox.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimDialogs.h"
+#include "platform/sim/SimFiles.h"
+#include "platform/sim/SimFolders.h"
 #include "platform/sim/SimInput.h"
 #include "platform/sim/SimLoop.h"
+#include "platform/sim/SimProcess.h"
+#include "platform/sim/SimSound.h"
+#include "platform/sim/SimSystem.h"
 #include "platform/sim/SimWindows.h"
 #include "platform/sim/Transcript.h"
 
 namespace vornex::sim {
-
-class SimDesktop;
-
-// Files on the real disk inside the sandbox; writes are recorded in the transcript.
-class SimFiles : public platform::IFiles {
- public:
-  SimFiles(const Sandbox& box, Transcript& t) : box_(box), transcript_(t) {}
-  bool exists(const std::string& p) const override { return real_.exists(p); }
-  bool isFolder(const std::string& p) const override { return real_.isFolder(p); }
-  std::optional<std::string> readFile(const std::string& p) const override { return real_.readFile(p); }
-  bool writeFileAtomically(const std::string& p, const std::string& content, bool ownerOnly) override;
-  bool removeFile(const std::string& p) override;
-  bool moveFile(const std::string& from, const std::string& to) override;
-  bool createFolder(const std::string& p, bool ownerOnly) override { return real_.createFolder(p, ownerOnly); }
-
- private:
-  const Sandbox& box_;
-  Transcript& transcript_;
-  posix::PosixFiles real_;
-};
-
-class SimFolders : public platform::IFolders {
- public:
-  explicit SimFolders(const SimDesktop& d) : desk_(d) {}
-  std::string specialFolder(int id) const override;
-  std::string tempFolder() const override;
-  std::string programFolder() const override;
-  std::string executableName() const override { return "vornex"; }
-  std::string userConfigFolder() const override;
-  std::string machineConfigFolder() const override;
-
- private:
-  const SimDesktop& desk_;
-};
-
-class SimSound : public platform::ISound {
- public:
-  explicit SimSound(SimDesktop& d) : desk_(d) {}
-  bool playFile(const std::string& path, bool asynchronous) override;
-  void beep(int frequencyHz, int durationMs) override;
-
- private:
-  SimDesktop& desk_;
-};
-
-class SimSystem : public platform::ISystem {
- public:
-  explicit SimSystem(const SimDesktop& d) : desk_(d) {}
-  platform::OsVersion osVersion() const override;
-  std::string loginName() const override;
-
- private:
-  const SimDesktop& desk_;
-};
-
-class SimProcess : public platform::IProcesses {
- public:
-  SimProcess(SimDesktop& desk, platform::ProcessId pid, std::string commandLine);
-
-  platform::ProcessId currentProcessId() const override { return pid_; }
-  platform::ProcessId startProcess(const std::string& commandLine) override;
-  bool openWithAssociated(const std::string& target) override;
-  std::string defaultBrowserPath() const override;
-  void exitProcess(int code) override;
-
-  platform::Platform& platform() { return platform_; }
-  const std::string& commandLine() const { return commandLine_; }
-  bool ended() const { return ended_; }
-  int exitCode() const { return exitCode_; }
-  void markEnded(int code) {
-    ended_ = true;
-    exitCode_ = code;
-  }
-
- private:
-  SimDesktop& desk_;
-  platform::ProcessId pid_;
-  std::string commandLine_;
-  bool ended_ = false;
-  int exitCode_ = 0;
-  SimProcessLoop loop_;
-  SimProcessWindows windows_;
-  platform::Platform platform_;
-};
 
 class SimDesktop {
  public:

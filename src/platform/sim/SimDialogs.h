@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/IDialogs.h"
+#include "platform/sim/SimLoop.h"
 #include "platform/sim/Transcript.h"
 
 namespace vornex::sim {
@@ -14,10 +15,11 @@ struct QueuedAnswer {
 };
 
 // Dialogs take the next queued answer. With none queued, a message box takes its default button
-// and an input box is cancelled; the transcript says so.
+// and an input box is cancelled; the transcript says so. Like a real modal loop, a dialog lets the
+// queued events run before it is answered (time does not move while it is open).
 class SimDialogs : public platform::IDialogs {
  public:
-  explicit SimDialogs(Transcript& t) : transcript_(t) {}
+  SimDialogs(Transcript& t, SimLoop& loop) : transcript_(t), loop_(loop) {}
   platform::MsgAnswer messageBox(const platform::MessageBoxRequest& request) override;
   std::optional<std::string> inputBox(const platform::InputBoxRequest& request) override;
 
@@ -29,6 +31,7 @@ class SimDialogs : public platform::IDialogs {
 
  private:
   Transcript& transcript_;
+  SimLoop& loop_;
   std::deque<QueuedAnswer> answers_;
   std::string error_;
 };

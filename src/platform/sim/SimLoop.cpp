@@ -19,6 +19,7 @@ class SimTimer : public platform::ITimer {
   }
   int interval() const override { return rec_->interval; }
   void setEnabled(bool on) override {
+    if (on && loop_.ended(rec_->pid)) return;
     rec_->enabled = on;
     if (on) loop_.arm(*rec_);
   }
@@ -44,11 +45,14 @@ std::unique_ptr<platform::ITimer> SimLoop::createTimer(platform::ProcessId pid, 
 }
 
 void SimLoop::arm(TimerRec& t) {
-  t.dueMs = clock_.now().ms() + t.interval;
+  t.dueMs = clock_.tickMs() + t.interval;
   t.armSeq = ++armCounter_;
 }
 
-void SimLoop::post(platform::ProcessId pid, std::function<void()> work) { queue_.push_back({pid, std::move(work)}); }
+void SimLoop::post(platform::ProcessId pid, std::function<void()> work) {
+  if (ended(pid)) return;
+  queue_.push_back({pid, std::move(work)});
+}
 
 bool SimLoop::runOneQueued() {
   if (queue_.empty()) return false;
@@ -70,21 +74,24 @@ std::shared_ptr<SimLoop::TimerRec> SimLoop::nextDue(std::int64_t limitMs) const 
 void SimLoop::fire(const std::shared_ptr<TimerRec>& t) {
   // The next tick counts from this one (missed ticks are not made up, as on a real desktop);
   // a one-shot timer is off before its handler runs.
-  t->dueMs = clock_.now().ms() + t->interval;
+  t->dueMs = clock_.tickMs() + t->interval;
   t->armSeq = ++armCounter_;
   if (t->oneShot) t->enabled = false;
   if (traceTimers_) transcript_.line("timer", t->name + " fired (process " + std::to_string(t->pid) + ")");
   auto keep = t;  // the handler may destroy its own timer
   auto work = keep->onTick;
-  keep->running = true;
+  struct Running {
+    TimerRec& t;
+    explicit Running(TimerRec& r) : t(r) { t.running = true; }
+    ~Running() { t.running = false; }
+  } running(*keep);
   if (work) work();
-  keep->running = false;
 }
 
 void SimLoop::pumpPending() {
   for (;;) {
     if (runOneQueued()) continue;
-    auto t = nextDue(clock_.now().ms());
+    auto t = nextDue(clock_.tickMs());
     if (!t) break;
     fire(t);
   }
@@ -92,24 +99,22 @@ void SimLoop::pumpPending() {
 
 void SimLoop::advance(std::int64_t ms) {
   if (ms < 0) ms = 0;
-  advanceTo(clock_.now().addMs(ms));
-}
-
-void SimLoop::advanceTo(DateTime target) {
+  const std::int64_t target = clock_.tickMs() + ms;
   for (;;) {
     while (runOneQueued()) {
     }
-    auto t = nextDue(target.ms());
+    auto t = nextDue(target);
     if (!t) break;
-    clock_.moveTo(DateTime::fromMs(t->dueMs));
+    clock_.advanceBy(t->dueMs - clock_.tickMs());
     fire(t);
   }
-  clock_.moveTo(target);
+  clock_.advanceBy(target - clock_.tickMs());
   while (runOneQueued()) {
   }
 }
 
 void SimLoop::dropProcess(platform::ProcessId pid) {
+  ended_.insert(pid);
   for (auto& [id, t] : timers_)
     if (t->pid == pid) t->enabled = false;
   std::deque<Event> keep;

@@ -2,11 +2,13 @@
 // The simulated desktop's message loop. Queued events and timers run for real on the caller's
 // stack when something pumps, so handlers re-enter one another exactly as pumped code would.
 // Time moves only in advance()/sleep: every timer that falls due on the way fires at its own
-// virtual moment, earliest first (ties in the order the timers were armed).
+// virtual moment, earliest first (ties in the order the timers were armed). Timers count elapsed
+// time, so setting the clock's date and time does not make them fire or stall.
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -26,8 +28,7 @@ class SimLoop {
   void post(platform::ProcessId pid, std::function<void()> work);
   void pumpPending();
   void advance(std::int64_t ms);
-  void advanceTo(DateTime target);
-  // A process ended: its timers stop and its queued events are dropped.
+  // A process ended: its timers stop, its queued events are dropped, and it can add no more.
   void dropProcess(platform::ProcessId pid);
 
   void setTraceTimers(bool on) { traceTimers_ = on; }
@@ -47,6 +48,7 @@ class SimLoop {
     std::function<void()> onTick;
   };
   void arm(TimerRec& t);
+  bool ended(platform::ProcessId pid) const { return ended_.count(pid) != 0; }
   void forget(int id) { timers_.erase(id); }
 
  private:
@@ -62,25 +64,10 @@ class SimLoop {
   Transcript& transcript_;
   std::map<int, std::shared_ptr<TimerRec>> timers_;
   std::deque<Event> queue_;
+  std::set<platform::ProcessId> ended_;
   int nextId_ = 1;
   std::uint64_t armCounter_ = 0;
   bool traceTimers_ = false;
-};
-
-// One process's view of the loop: timers and events it creates belong to it.
-class SimProcessLoop : public platform::IMessageLoop {
- public:
-  SimProcessLoop(SimLoop& loop, platform::ProcessId pid) : loop_(loop), pid_(pid) {}
-  std::unique_ptr<platform::ITimer> createTimer(std::string name, std::function<void()> onTick, bool oneShot) override {
-    return loop_.createTimer(pid_, std::move(name), std::move(onTick), oneShot);
-  }
-  void post(std::function<void()> work) override { loop_.post(pid_, std::move(work)); }
-  void pumpPending() override { loop_.pumpPending(); }
-  void sleepPumping(int ms) override { loop_.advance(ms); }
-
- private:
-  SimLoop& loop_;
-  platform::ProcessId pid_;
 };
 
 }  // namespace vornex::sim

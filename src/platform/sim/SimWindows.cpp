@@ -114,7 +114,10 @@ bool SimWindows::setZOrder(WindowHandle h, WindowHandle after) {
     zorder_.push_back(h);
     say(h, "to bottom");
   } else {
-    if (!find(after)) return false;
+    Window* a = find(after);
+    if (!a || a->spec.parent != 0) return false;
+    // Placed right after a window, it joins that window's band.
+    w->topmost = a->topmost;
     zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), h), zorder_.end());
     auto pos = std::find(zorder_.begin(), zorder_.end(), after);
     zorder_.insert(pos == zorder_.end() ? pos : pos + 1, h);
@@ -166,7 +169,7 @@ bool SimWindows::postClose(WindowHandle h) {
 bool SimWindows::sendText(WindowHandle h, const std::string& text) {
   Window* w = find(h);
   if (!w) return false;
-  say(h, "received text " + Transcript::quote(Transcript::escape(text)));
+  say(h, "received text " + Transcript::quote(text));
   w->spec.caption = text;
   if (w->spec.onSetText) {
     auto cb = w->spec.onSetText;
@@ -203,43 +206,6 @@ std::string SimWindows::describe(WindowHandle h) const {
   if (w->spec.owner) s += " owner " + std::to_string(w->spec.owner);
   if (w->spec.parent) s += " child of " + std::to_string(w->spec.parent);
   return s;
-}
-
-std::string SimProcessWindows::className(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x ? x->spec.className : std::string();
-}
-std::string SimProcessWindows::caption(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x ? x->spec.caption : std::string();
-}
-platform::ProcessId SimProcessWindows::processOf(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x ? x->pid : 0;
-}
-WindowHandle SimProcessWindows::ownerOf(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x ? x->spec.owner : 0;
-}
-WindowHandle SimProcessWindows::parentOf(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x ? x->spec.parent : 0;
-}
-bool SimProcessWindows::isVisible(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x && x->visible;
-}
-bool SimProcessWindows::isTopmost(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x && x->topmost;
-}
-int SimProcessWindows::opacity(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x ? x->opacity : 0;
-}
-platform::Rect SimProcessWindows::windowRect(WindowHandle w) const {
-  auto* x = w_.find(w);
-  return x ? x->spec.rect : platform::Rect{};
 }
 
 }  // namespace vornex::sim

@@ -1,7 +1,11 @@
 #pragma once
 // The simulated desktop's record of everything a person would have seen, one line per effect,
-// printed at the moment it happens: "HH:MM:SS.mmm source: text".
+// printed at the moment it happens: "HH:MM:SS.mmm source: text". When the date differs from the
+// date of the previous line, a line "clock: the date is now M/D/YYYY" comes first.
 #include <functional>
+#include <optional>
+
+#include "common/DateTime.h"
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,10 +14,12 @@ namespace vornex::sim {
 
 class Transcript {
  public:
-  explicit Transcript(std::function<std::string()> timestamp) : timestamp_(std::move(timestamp)) {}
+  explicit Transcript(std::function<DateTime()> now) : now_(std::move(now)) {}
 
   void setSink(std::ostream* sink) { sink_ = sink; }
   void line(std::string_view source, std::string_view text);
+  // The clock was set: the next line's date is taken as known, without a date line.
+  void dateSet() { lastDay_.reset(); }
 
   // Everything recorded so far (the lines, each ending with '\n').
   const std::string& text() const { return all_; }
@@ -24,7 +30,9 @@ class Transcript {
   static std::string quote(std::string_view s);
 
  private:
-  std::function<std::string()> timestamp_;
+  void emit(const DateTime& at, std::string_view source, std::string_view text);
+  std::function<DateTime()> now_;
+  std::optional<int> lastDay_;  // days since the epoch of the previous line
   std::ostream* sink_ = nullptr;
   std::string all_;
 };

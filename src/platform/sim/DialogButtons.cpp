@@ -1,8 +1,10 @@
-#include "platform/IDialogs.h"
+#include "platform/sim/DialogButtons.h"
 
 #include "common/Text.h"
 
-namespace vornex::platform {
+namespace vornex::sim {
+using platform::MsgAnswer;
+using platform::MsgButtons;
 
 std::vector<MsgAnswer> buttonsOf(MsgButtons buttons) {
   switch (buttons) {
@@ -36,4 +38,4 @@ std::optional<MsgAnswer> answerFromName(const std::string& name) {
   return std::nullopt;
 }
 
-}  // namespace vornex::platform
+}  // namespace vornex::sim

@@ -1,0 +1,15 @@
+#pragma once
+// The buttons of a message box in display order, and the names scripts and transcripts use for them.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/IDialogs.h"
+
+namespace vornex::sim {
+
+std::vector<platform::MsgAnswer> buttonsOf(platform::MsgButtons buttons);
+const char* answerName(platform::MsgAnswer answer);
+std::optional<platform::MsgAnswer> answerFromName(const std::string& name);
+
+}  // namespace vornex::sim

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "common/DateTime.h"
+#include "common/Text.h"
+
+namespace vornex {
+namespace {
+
+TEST(Text, SplitKeepsEmptyFields) {
+  EXPECT_EQ(text::split("a;;b;", ";"), (std::vector<std::string>{"a", "", "b", ""}));
+  EXPECT_EQ(text::split("", ";"), (std::vector<std::string>{""}));
+}
+
+TEST(Text, CaseFoldingIsAsciiOnly) {
+  EXPECT_TRUE(text::iequals("Ad Vornex", "aD vORNEX"));
+  EXPECT_FALSE(text::iequals("\xc4", "\xe4"));  // Latin-1 letters are not folded
+  EXPECT_TRUE(text::istartsWith("AD VORNEX - Internet", "ad vornex"));
+}
+
+TEST(Text, TrimAtNull) {
+  EXPECT_EQ(text::trimAtNull("abc"), "abc");
+  EXPECT_EQ(text::trimAtNull(std::string("\0abc", 4)), "");
+  EXPECT_EQ(text::trimAtNull(std::string("ab\0c", 4)), "ab");
+}
+
+TEST(Text, NumbersReadLeniently) {
+  struct Case {
+    const char* in;
+    std::int32_t out;
+  } cases[] = {{"12", 12}, {" 7x", 7}, {"abc", 0}, {"", 0}, {"-3", -3}, {"99999999999", 2147483647}, {"2.6", 3}};
+  for (const auto& c : cases) EXPECT_EQ(text::toInt32Or0(c.in), c.out) << c.in;
+  EXPECT_FALSE(text::toInt32("12a").has_value());
+  EXPECT_EQ(text::toInt32(" 42 "), 42);
+}
+
+TEST(DateTime, GeneralFormatHasNoLeadingZeros) {
+  struct Case {
+    DateTime t;
+    const char* text;
+  } cases[] = {
+      {DateTime::fromCivil(2026, 12, 13, 15, 4, 5), "12/13/2026 3:04:05 PM"},
+      {DateTime::fromCivil(2026, 1, 2, 0, 0, 0), "1/2/2026 12:00:00 AM"},
+      {DateTime::fromCivil(2026, 1, 2, 12, 30, 0), "1/2/2026 12:30:00 PM"},
+      {DateTime::fromCivil(1999, 12, 31, 23, 59, 59), "12/31/1999 11:59:59 PM"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.t.toGeneralText(), c.text);
+    auto back = DateTime::parse(c.text);
+    ASSERT_TRUE(back.has_value()) << c.text;
+    EXPECT_EQ(*back, c.t) << c.text;
+  }
+}
+
+TEST(DateTime, ParsesOtherShapesAndRejectsNonsense) {
+  EXPECT_EQ(DateTime::parse("3/4/2026"), DateTime::fromCivil(2026, 3, 4));
+  EXPECT_EQ(DateTime::parse("3/4/2026 17:05"), DateTime::fromCivil(2026, 3, 4, 17, 5));
+  EXPECT_EQ(DateTime::parse(" 3/4/2026 5:05 pm "), DateTime::fromCivil(2026, 3, 4, 17, 5));
+  for (const char* bad : {"", "0", "13/1/2026", "2/30/2026", "1/1/2026 13:00 PM", "1/1/2026 x", "yesterday"})
+    EXPECT_FALSE(DateTime::parse(bad).has_value()) << bad;
+}
+
+TEST(DateTime, ArithmeticCrossesMonthsAndYears) {
+  DateTime t = DateTime::fromCivil(2026, 12, 31, 23, 0, 0);
+  EXPECT_EQ(t.addHours(2).toGeneralText(), "1/1/2027 1:00:00 AM");
+  EXPECT_EQ(DateTime::fromCivil(2026, 13, 1), DateTime::fromCivil(2027, 1, 1));
+  EXPECT_EQ(DateTime::fromCivil(2024, 2, 29).addDays(365).toGeneralText(), "2/28/2025 12:00:00 AM");
+  EXPECT_LT(DateTime::fromCivil(1969, 12, 31, 23, 59, 59), DateTime::fromCivil(1970, 1, 1));
+  EXPECT_EQ(DateTime::fromCivil(1969, 12, 31, 23, 59, 59).toGeneralText(), "12/31/1969 11:59:59 PM");
+}
+
+}  // namespace
+}  // namespace vornex

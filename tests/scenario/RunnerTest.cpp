@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "scenario/Runner.h"
+
+namespace vornex::scenario {
+namespace {
+
+TEST(Script, WordsQuotesEscapesAndComments) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"echo a  b", {"echo", "a", "b"}},
+      {"expect \"two words\" x", {"expect", "two words", "x"}},
+      {"send \"1001\\x01about,help\"", {"send", "1001\x01" "about,help"}},
+      {"say \"a \\\"q\\\" \\\\ b\"", {"say", "a \"q\" \\ b"}},
+      {"  # only a comment", {}},
+      {"echo x # trailing", {"echo", "x"}},
+      {"echo a#b", {"echo", "a#b"}},
+      {"echo \"\"", {"echo", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitWords(c.line), c.words) << c.line;
+  for (const char* bad : {"echo \"open", "echo \"a\"b", "echo \"\\x4\""})
+    EXPECT_THROW(splitWords(bad), ScenarioError) << bad;
+}
+
+TEST(Script, HeredocBodyAndLineNumbers) {
+  auto st = parseScript("echo one\n\nfile write $TEMP/x <<END\n<a>\n  b\nEND\necho two\n");
+  ASSERT_EQ(st.size(), 3u);
+  EXPECT_EQ(st[1].line, 3);
+  EXPECT_TRUE(st[1].hasBody);
+  EXPECT_EQ(st[1].body, "<a>\n  b\n");
+  EXPECT_EQ(st[2].line, 7);
+  EXPECT_THROW(parseScript("file write x <<END\nno end\n"), ScenarioError);
+}
+
+TEST(Script, Durations) {
+  struct Case {
+    const char* text;
+    long long ms;
+  } cases[] = {{"100ms", 100}, {"60s", 60000}, {"5m", 300000}, {"2h", 7200000}, {"8d", 691200000}, {"1h30m", 5400000}};
+  for (const auto& c : cases) EXPECT_EQ(parseDuration(c.text), c.ms) << c.text;
+  for (const char* bad : {"", "5", "m", "5x", "-5s", "999999999999999d", "9999999999999999999ms"})
+    EXPECT_THROW(parseDuration(bad), ScenarioError) << bad;
+}
+
+struct RunResult {
+  int status;
+  std::string errors;
+  std::string transcript;
+};
+
+RunResult runText(const std::string& script) {
+  Registry reg;
+  registerAllCommands(reg);
+  sim::SimDesktop desk;
+  std::ostringstream err;
+  Runner r(desk, reg, "t.scn");
+  int status = r.run(parseScript(script), err);
+  return {status, err.str(), desk.transcript().text()};
+}
+
+TEST(Runner, ExpectWalksForwardThroughTheOutput) {
+  EXPECT_EQ(runText("echo hello\nexpect hello\n").status, 0);
+  EXPECT_EQ(runText("echo one\necho two\nexpect one\nexpect two\n").status, 0);
+  // Order matters: after matching "two", "one" is behind the mark.
+  auto r = runText("echo one\necho two\nexpect two\nexpect one\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("t.scn:4: FAILED"), std::string::npos) << r.errors;
+  EXPECT_EQ(runText("echo hello\nexpect hello\nexpect hello\n").status, 1);
+  EXPECT_EQ(runText("echo hello\nexpect-not goodbye\n").status, 0);
+  EXPECT_EQ(runText("echo hello\nexpect-not hello\n").status, 1);
+  // expect-not does not move the mark.
+  EXPECT_EQ(runText("echo hello\nexpect-not bye\nexpect hello\n").status, 0);
+}
+
+TEST(Runner, ExpectTakesTheRestOfTheLineLiterally) {
+  EXPECT_EQ(runText("echo \"a  b\"\nexpect script: a  b\n").status, 0);
+  EXPECT_EQ(runText("window open Notepad \"Untitled - Notepad\"\nexpect caption \"Untitled - Notepad\" process\n").status, 0);
+  EXPECT_EQ(runText("echo \"x\\x01y\"\nexpect x\\x01y   \n").status, 0);
+  EXPECT_EQ(runText("echo a#b\nexpect a#b\n").status, 0);
+  auto st = parseScript("expect caption \"open   # not a comment  \n");
+  ASSERT_EQ(st.size(), 1u);
+  EXPECT_EQ(st[0].rest, "caption \"open   # not a comment");
+}
+
+TEST(Runner, BadCommandStopsTheRunWithItsLineNumber) {
+  auto r = runText("echo one\nfrobnicate\necho never\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("t.scn:2: ERROR: unknown command"), std::string::npos) << r.errors;
+  EXPECT_EQ(r.transcript.find("never"), std::string::npos);
+  EXPECT_EQ(runText("advance soon\n").status, 2);
+  EXPECT_EQ(runText("answer Maybe\n").status, 2);
+}
+
+TEST(Runner, AnswersNeverTakenFailTheRun) {
+  auto r = runText("answer Yes\necho done\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("never taken"), std::string::npos) << r.errors;
+}
+
+TEST(Runner, TimerActionsAreCheckedWhenRead) {
+  EXPECT_EQ(runText("timer add a 10\ntimer a does frob\n").status, 2);
+  EXPECT_EQ(runText("timer add a 10\ntimer a does sleep\n").status, 2);
+  EXPECT_EQ(runText("timer add a 10\ntimer a does disable b\n").status, 2);
+  EXPECT_EQ(runText("timer add a 10\ntimer a does sleep 30d\n").status, 2);
+  EXPECT_EQ(runText("timer add a 10\ntimer a does sleep 5ms\n").status, 0);
+}
+
+TEST(Runner, QueuedAnswerThatDoesNotFitFailsTheLine) {
+  auto r = runText("answer text hello\ndialog msgbox T Q YesNo\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("t.scn:2:"), std::string::npos) << r.errors;
+}
+
+TEST(Runner, EveryCommandIsDocumented) {
+  Registry reg;
+  registerAllCommands(reg);
+  std::ifstream in(std::string(VORNEX_SOURCE_DIR) + "/docs/scenarios.md");
+  ASSERT_TRUE(in) << "docs/scenarios.md is missing";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string doc = ss.str();
+  for (const auto& c : reg.all()) {
+    EXPECT_NE(doc.find("### " + c.name + "\n"), std::string::npos)
+        << "docs/scenarios.md has no \"### " << c.name << "\" section";
+    EXPECT_FALSE(c.help.empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vornex::scenario
