@@ -1,6 +1,7 @@
 #pragma once
 // The platform contract: everything the system's own code may ask of the outside world.
 // A Part is handed one Platform and reaches the desktop, files, clock and input only through it.
+#include "platform/IBrowser.h"
 #include "platform/IClock.h"
 #include "platform/IDialogs.h"
 #include "platform/IFiles.h"
@@ -25,6 +26,7 @@ struct Platform {
   IProcesses& processes;
   ISound& sound;
   ISystem& system;
+  IBrowsers& browsers;
 };
 
 }  // namespace vornex::platform

@@ -244,8 +244,9 @@ TEST(Dom, DocumentProperties) {
   EXPECT_EQ(d->activeElement(), d->body());
   EXPECT_EQ(page("", "about:blank")->domain(), "");
   EXPECT_FALSE(d->hasFocus());
-  Recorder r;
-  d->setObserver(&r);
+  auto rec = std::make_shared<Recorder>();
+  auto& r = *rec;
+  d->setObserver(rec);
   EXPECT_TRUE(d->setTitle("New"));
   EXPECT_EQ(d->title(), "New");
   EXPECT_EQ(r.lines.back(), "title New");
@@ -269,8 +270,9 @@ TEST(Dom, InnerAndOuterText) {
 
 TEST(Dom, InnerAndOuterHtmlSetters) {
   auto d = page("<body><div id=d>x</div></body>");
-  Recorder r;
-  d->setObserver(&r);
+  auto rec = std::make_shared<Recorder>();
+  auto& r = *rec;
+  d->setObserver(rec);
   auto div = d->getElementById("d");
   EXPECT_TRUE(div->setInnerHTML("<span id=s>new</span><img src=a>"));
   EXPECT_EQ(div->innerHTML(), "<SPAN id=s>new</SPAN><IMG src=a>");
@@ -287,8 +289,9 @@ TEST(Dom, InnerAndOuterHtmlSetters) {
 
 TEST(Dom, Removal) {
   auto d = page("<body><div id=outer><span id=a>1</span><div id=inner><b>2</b>3</div></div></body>");
-  Recorder r;
-  d->setObserver(&r);
+  auto rec = std::make_shared<Recorder>();
+  auto& r = *rec;
+  d->setObserver(rec);
   auto inner = d->getElementById("inner");
   // Shallow removal leaves the children in the element's place.
   EXPECT_TRUE(inner->removeNode(false));
@@ -320,8 +323,9 @@ TEST(Dom, RemovingWhileWalkingASnapshot) {
 
 TEST(Dom, TextNodes) {
   auto d = page("<body><p id=p>some text</p></body>");
-  Recorder r;
-  d->setObserver(&r);
+  auto rec = std::make_shared<Recorder>();
+  auto& r = *rec;
+  d->setObserver(rec);
   auto t = d->getElementById("p")->firstChild();
   EXPECT_TRUE(t->setNodeValue("other"));
   EXPECT_EQ(r.lines.back(), "text other");
@@ -443,8 +447,9 @@ TEST(Dom, ReadyStatesAndImageComplete) {
 TEST(Dom, MethodsByName) {
   auto d = page("<body><object id=f classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"><param name=movie value=ad.swf>"
                 "</object><object id=other></object><div id=scrollcontainer></div></body>");
-  Recorder r;
-  d->setObserver(&r);
+  auto rec = std::make_shared<Recorder>();
+  auto& r = *rec;
+  d->setObserver(rec);
   auto f = std::static_pointer_cast<dom::Node>(d->getElementById("f"));
   EXPECT_TRUE(f->callMethod("LoadMovie", {"0", ""}));
   EXPECT_EQ(f->loadedMovie(), "");
@@ -462,8 +467,9 @@ TEST(Dom, MethodsByName) {
 
 TEST(Dom, ObserverHearsEveryEditButNotTheBuild) {
   auto d = page("<body><div id=d></div></body>");
-  Recorder r;
-  d->setObserver(&r);
+  auto rec = std::make_shared<Recorder>();
+  auto& r = *rec;
+  d->setObserver(rec);
   auto div = d->getElementById("d");
   div->setAttribute("title", "t");
   div->style()->set("left", "5px");

@@ -135,7 +135,7 @@ std::shared_ptr<platform::ITextRange> Document::createTextRange() {
 bool Document::callScriptMethod(Node& element, const std::string& method, const std::vector<std::string>& args) {
   bool ok = scriptMethod_ && scriptMethod_(element, method, args);
   if (ok)
-    if (auto* o = observer()) o->methodCalled(element, method);
+    if (auto o = observer()) o->methodCalled(element, method);
   return ok;
 }
 

@@ -51,8 +51,9 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
   void setUrl(std::string url) { url_ = std::move(url); }
   // "uninitialized", "loading", "interactive" or "complete".
   void setReadyState(std::string state) { readyState_ = std::move(state); }
-  void setObserver(DomObserver* o) { observer_ = o; }
-  DomObserver* observer() const { return building_ ? nullptr : observer_; }
+  // Held weakly: a page may outlive whoever watches it.
+  void setObserver(std::weak_ptr<DomObserver> o) { observer_ = std::move(o); }
+  std::shared_ptr<DomObserver> observer() const { return building_ ? nullptr : observer_.lock(); }
   void setWindow(const std::shared_ptr<Window>& w) { window_ = w; }
   std::shared_ptr<Window> window() const { return window_.lock(); }
   void setActiveElement(const Node::Ptr& e) { active_ = e; }
@@ -77,7 +78,7 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
   Node::Ptr root_;
   std::weak_ptr<Window> window_;
   std::weak_ptr<Node> active_;
-  DomObserver* observer_ = nullptr;
+  std::weak_ptr<DomObserver> observer_;
   bool building_ = false;
   std::function<bool()> focusQuery_;
   ScriptMethodHandler scriptMethod_;

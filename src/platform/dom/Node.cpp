@@ -114,7 +114,7 @@ bool Node::setNodeValue(const std::string& value) {
   if (kind_ == platform::NodeType::Element) return false;
   text_ = value;
   if (auto d = document())
-    if (auto* o = d->observer()) o->textChanged(*this);
+    if (auto o = d->observer()) o->textChanged(*this);
   return true;
 }
 
@@ -152,7 +152,7 @@ std::optional<std::string> Node::getAttribute(const std::string& name, int flags
 
 void Node::notifyAttribute(const std::string& name, const std::optional<std::string>& value) {
   if (auto d = document())
-    if (auto* o = d->observer()) o->attributeChanged(*this, name, value);
+    if (auto o = d->observer()) o->attributeChanged(*this, name, value);
 }
 
 bool Node::setAttribute(const std::string& nameIn, const std::string& value) {
@@ -334,7 +334,7 @@ bool Node::callMethod(const std::string& nameIn, const std::vector<std::string>&
   if (m == "loadmovie" && isFlashObject()) {
     movie_ = args.size() > 1 ? args[1] : std::string();
     if (auto d = document())
-      if (auto* o = d->observer()) o->methodCalled(*this, nameIn);
+      if (auto o = d->observer()) o->methodCalled(*this, nameIn);
     return true;
   }
   if (m == "removenode") return removeNode(!args.empty() && truthy(args[0]));
@@ -444,7 +444,7 @@ bool Node::insertChild(const Ptr& child, std::size_t index) {
   auto d = document();
   child->adoptInto(d);
   if (d)
-    if (auto* o = d->observer()) o->nodeInserted(*this, *child, index);
+    if (auto o = d->observer()) o->nodeInserted(*this, *child, index);
   return true;
 }
 
@@ -456,7 +456,7 @@ bool Node::removeChild(const platform::ElementPtr& childIn) {
   children_.erase(it);
   child->parent_.reset();
   if (auto d = document())
-    if (auto* o = d->observer()) o->nodeRemoved(*this, *child, index);
+    if (auto o = d->observer()) o->nodeRemoved(*this, *child, index);
   return true;
 }
 
@@ -488,7 +488,7 @@ bool Node::setInnerText(const std::string& t) {
   bool ok = replaceChildren(std::move(kids));
   if (tag_ == "TITLE")
     if (auto d = document())
-      if (auto* o = d->observer()) o->titleChanged(*d);
+      if (auto o = d->observer()) o->titleChanged(*d);
   return ok;
 }
 

@@ -8,24 +8,12 @@
 #include <string>
 
 #include "platform/IHtml.h"
+#include "platform/dom/Event.h"
 
 namespace vornex::dom {
 
 class Document;
 
-class Event : public platform::IHTMLEvent {
- public:
-  std::string type() const override { return type_; }
-  platform::ElementPtr srcElement() const override { return src_; }
-  int x() const override { return x_; }
-  int y() const override { return y_; }
-  int screenX() const override { return screenX_; }
-  int screenY() const override { return screenY_; }
-
-  std::string type_;
-  platform::ElementPtr src_;
-  int x_ = 0, y_ = 0, screenX_ = 0, screenY_ = 0;
-};
 
 class Window : public platform::IHTMLWindow, public std::enable_shared_from_this<Window> {
  public:

@@ -11,7 +11,8 @@ SimDesktop::SimDesktop(std::string sandboxRoot, bool keepSandbox)
       files_(sandbox_, transcript_),
       folders_(*this),
       sound_(*this),
-      system_(*this) {}
+      system_(*this),
+      browsers_(*this) {}
 
 SimProcess& SimDesktop::createProcess(const std::string& commandLine) {
   platform::ProcessId pid = nextPid_++;

@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/sim/Sandbox.h"
+#include "platform/sim/SimBrowsers.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFiles.h"
@@ -37,6 +38,7 @@ class SimDesktop {
   SimFolders& folders() { return folders_; }
   SimSound& sound() { return sound_; }
   SimSystem& system() { return system_; }
+  SimBrowsers& browsers() { return browsers_; }
 
   // A new simulated process (the program or any other). Its id is recorded in the transcript.
   SimProcess& createProcess(const std::string& commandLine);
@@ -61,6 +63,7 @@ class SimDesktop {
   SimFolders folders_;
   SimSound sound_;
   SimSystem system_;
+  SimBrowsers browsers_;
   std::map<platform::ProcessId, std::unique_ptr<SimProcess>> processes_;
   platform::ProcessId nextPid_ = 1;
 };
