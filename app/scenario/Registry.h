@@ -31,5 +31,6 @@ class Registry {
 // Every command of the vocabulary (the core and each subsystem's).
 void registerAllCommands(Registry& registry);
 void registerCoreCommands(Registry& registry);
+void registerBrowserCommands(Registry& registry);
 
 }  // namespace vornex::scenario
