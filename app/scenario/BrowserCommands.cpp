@@ -141,6 +141,7 @@ void openCommand(Runner& r, const Statement& s, sim::BrowserKind kind) {
   st.words.insert(st.words.end(), rest.begin(), rest.end());
   Options o = readOptions(st, 1, usage);
   if (kind != sim::BrowserKind::Browser && !o.urlGiven) throw ScenarioError("usage: " + s.words[0] + " " + usage);
+  if (kind != sim::BrowserKind::Browser) o.url = r.desk().sandbox().resolve(o.url);
   sim::BrowserOpenOptions bo;
   bo.kind = tree ? sim::BrowserKind::ExplorerTree : kind;
   bo.visible = !o.hidden;
@@ -163,7 +164,8 @@ void browserCommand(Runner& r, const Statement& s) {
     for (const auto& b : ws) {
       auto* w = desk.windows().find(b->handle());
       r.say("|", std::to_string(b->handle()) + " class " + Transcript::quote(w ? w->spec.className : "") + " caption " +
-                     Transcript::quote(w ? w->spec.caption : "") + " at " + Transcript::quote(b->locationURL()) +
+                     Transcript::quote(w ? w->spec.caption : "") + " at " +
+                     Transcript::quote(desk.browsers().showPaths(b->locationURL())) +
                      " ready state " + std::to_string(b->readyState()));
     }
     return;
@@ -245,7 +247,8 @@ void browserCommand(Runner& r, const Statement& s) {
     r.say("browser", h + " ready state " + std::to_string(b->readyState()) + " (" + stateName(b->readyState()) + "), " +
                          (b->busy() ? "busy" : "not busy") + ", document " +
                          (d ? Transcript::quote(d->readyState()) : std::string("none")) + ", " +
-                         (b->visible() ? "visible" : "hidden") + ", at " + Transcript::quote(b->locationURL()));
+                         (b->visible() ? "visible" : "hidden") + ", at " +
+                         Transcript::quote(desk.browsers().showPaths(b->locationURL())));
   } else {
     throw ScenarioError("unknown browser command " + verb);
   }

@@ -442,7 +442,7 @@ bool SimBrowser::scriptMethod(dom::Node& element, const std::string& method) {
 void SimBrowser::say(const std::string& text) const { owner_.say(hwnd_, text); }
 
 void SimBrowser::trace(const std::string& text) const {
-  if (owner_.traceEvents) owner_.desk().transcript().line("browser-event", std::to_string(hwnd_) + " " + text);
+  if (owner_.traceEvents) owner_.desk().transcript().line("browser-event", std::to_string(hwnd_) + " " + owner_.showPaths(text));
 }
 
 std::string SimBrowser::describe(dom::Node& n) const {

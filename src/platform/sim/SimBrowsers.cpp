@@ -42,7 +42,7 @@ std::shared_ptr<SimBrowser> SimBrowsers::open(const std::string& url, const Brow
   SimProcess* p = pid ? desk_.process(pid) : nullptr;
   if (!p || p->ended()) {
     std::string cmd = o.kind == BrowserKind::Browser ? desk_.defaultBrowser : std::string("explorer");
-    if (!url.empty()) cmd += " " + url;
+    if (!url.empty()) cmd += " " + showPaths(url);
     pid = desk_.createProcess(cmd).currentProcessId();
   }
   platform::WindowSpec spec;
@@ -128,7 +128,15 @@ std::string SimBrowsers::windowTitle() const {
 std::string SimBrowsers::startPage() const { return settingText("Start Page"); }
 
 void SimBrowsers::say(platform::WindowHandle h, const std::string& text) {
-  desk_.transcript().line("browser", std::to_string(h) + " " + text);
+  desk_.transcript().line("browser", std::to_string(h) + " " + showPaths(text));
+}
+
+std::string SimBrowsers::showPaths(const std::string& text) const {
+  // Sandbox folders are shown by their variables, so that transcripts do not depend on where the
+  // sandbox is.
+  std::string out = text;
+  for (const auto& [var, folder] : desk_.sandbox().variables()) out = text::replaceAll(out, folder, var);
+  return out;
 }
 
 }  // namespace vornex::sim

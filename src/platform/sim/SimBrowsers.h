@@ -58,6 +58,8 @@ class SimBrowsers : public platform::IBrowsers {
   // A window is gone: it leaves the list and the shell windows revoke it.
   void revoked(SimBrowser& b);
   void say(platform::WindowHandle h, const std::string& text);
+  // The text with sandbox folders written as their script variables ($HOME, ...).
+  std::string showPaths(const std::string& text) const;
 
  private:
   void fire(bool registered);
