@@ -6,6 +6,7 @@ namespace vornex::scenario {
 void registerAllCommands(Registry& registry) {
   registerCoreCommands(registry);
   registerBrowserCommands(registry);
+  registerStoreCommands(registry);
 }
 
 }  // namespace vornex::scenario

@@ -32,5 +32,6 @@ class Registry {
 void registerAllCommands(Registry& registry);
 void registerCoreCommands(Registry& registry);
 void registerBrowserCommands(Registry& registry);
+void registerStoreCommands(Registry& registry);
 
 }  // namespace vornex::scenario

@@ -1,0 +1,16 @@
+<?xml version="1.0"?>
+<!-- Sorts the records of a rule document by the text of the field named by sortfield. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+	<xsl:output method="xml" indent="yes"/>
+	<xsl:param name="sortorder" select="'descending'"/>
+	<xsl:param name="sortfield" select="'xxx'"/>
+	<xsl:template match="/*">
+		<xsl:copy>
+			<xsl:copy-of select="@*"/>
+			<xsl:for-each select="*">
+				<xsl:sort select="*[name() = $sortfield]" order="{$sortorder}" data-type="text"/>
+				<xsl:copy-of select="."/>
+			</xsl:for-each>
+		</xsl:copy>
+	</xsl:template>
+</xsl:stylesheet>

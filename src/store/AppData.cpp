@@ -1,0 +1,32 @@
+#include "store/AppData.h"
+
+#include "common/ErrorLog.h"
+#include "common/Text.h"
+
+namespace vornex::store {
+
+std::string FileUserName(std::string_view loginName) {
+  std::string name = text::trimAtNull(loginName);
+  if (name.size() > 260) name.resize(260);
+  return name.empty() ? std::string("anyuser") : name;
+}
+
+std::string JoinPath(const std::string& folder, std::string_view name) {
+  if (folder.empty() || folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+std::string AppData_Get(const platform::IFolders& folders, platform::IFiles& files, int platformClass, bool allUsers) {
+  if (platformClass == 2) {
+    std::string special = folders.specialFolder(allUsers ? platform::kCommonAppData : platform::kLocalAppData);
+    if (!special.empty()) {
+      std::string folder = JoinPath(special, kAppTitle);
+      if (!files.isFolder(folder) && !files.createFolder(folder, false))
+        reportError("AppData_Get", "basFolders", "cannot create " + folder);
+      return folder;
+    }
+  }
+  return folders.programFolder();
+}
+
+}  // namespace vornex::store

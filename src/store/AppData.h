@@ -1,0 +1,26 @@
+#pragma once
+// Where the rule and settings documents live, and for whom.
+#include <string>
+#include <string_view>
+
+#include "platform/IFiles.h"
+#include "platform/IFolders.h"
+
+namespace vornex::store {
+
+// The application title: the name of the data folder, the INI marker and the sound file.
+inline constexpr std::string_view kAppTitle = "Ad Vornex";
+
+// The user part of the document file names: the login name up to its first NUL and at most 260
+// characters long, or "anyuser" when the name can't be read.
+std::string FileUserName(std::string_view loginName);
+
+// The per-user (allUsers false) or all-users application-data folder followed by the application
+// title, created when missing, on platform class 2; on older classes, or when the desktop has no
+// such folder, the program's own folder (which ends with a separator).
+std::string AppData_Get(const platform::IFolders& folders, platform::IFiles& files, int platformClass, bool allUsers);
+
+// folder + separator (only when the folder does not already end with one) + name.
+std::string JoinPath(const std::string& folder, std::string_view name);
+
+}  // namespace vornex::store

@@ -1,0 +1,39 @@
+#include "store/XPathQuote.h"
+
+namespace vornex::store {
+namespace {
+
+void appendQuoted(std::string& out, std::string_view text, char quote) {
+  out.push_back(quote);
+  out.append(text);
+  out.push_back(quote);
+}
+
+}  // namespace
+
+std::string XPathLiteral(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  if (text.find('\'') == std::string_view::npos) {
+    appendQuoted(out, text, '\'');
+    return out;
+  }
+  if (text.find('"') == std::string_view::npos) {
+    appendQuoted(out, text, '"');
+    return out;
+  }
+  // Both kinds of quote: the pieces between single quotes, joined by a double-quoted one.
+  out.append("concat(");
+  std::size_t start = 0;
+  while (true) {
+    std::size_t q = text.find('\'', start);
+    appendQuoted(out, text.substr(start, q == std::string_view::npos ? std::string_view::npos : q - start), '\'');
+    if (q == std::string_view::npos) break;
+    out.append(", \"'\", ");
+    start = q + 1;
+  }
+  out.push_back(')');
+  return out;
+}
+
+}  // namespace vornex::store

@@ -1,0 +1,15 @@
+#pragma once
+// Every value that goes into a record filter goes through here. The result is an XPath 1.0
+// string literal that stands for exactly the given text, whatever quotes it holds, so a value
+// can never end the literal early and change what the filter selects:
+//   abc      -> 'abc'
+//   it's     -> "it's"
+//   a'b"c    -> concat('a', "'", 'b"c')
+#include <string>
+#include <string_view>
+
+namespace vornex::store {
+
+std::string XPathLiteral(std::string_view text);
+
+}  // namespace vornex::store

@@ -1,0 +1,145 @@
+#include "store/XmlDoc.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+
+#include <climits>
+#include <cstring>
+
+namespace vornex::store {
+namespace {
+
+const char* cstr(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+const xmlChar* xstr(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+void ignoreXPathError(void*, xmlError*) {}
+
+// Dumps one node (or the top-level nodes of a document) as UTF-8 without a declaration.
+std::string dumpUtf8(const xmlNode* node) {
+  std::string out;
+  xmlBufferPtr buf = xmlBufferCreate();
+  if (buf == nullptr) return out;
+  xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL);
+  if (ctxt != nullptr) {
+    xmlSaveTree(ctxt, const_cast<xmlNode*>(node));
+    xmlSaveClose(ctxt);
+    out.assign(cstr(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+  }
+  xmlBufferFree(buf);
+  return out;
+}
+
+}  // namespace
+
+void XmlDocFree::operator()(xmlDoc* d) const {
+  if (d != nullptr) xmlFreeDoc(d);
+}
+
+XmlDocPtr ParseXml(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  // No dictionary: nodes of our documents move between documents (templates, copies), and a
+  // dictionary-owned name must never be freed by another document.
+  const int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  return XmlDocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
+}
+
+XmlDocPtr CopyXml(const xmlDoc* doc) {
+  if (doc == nullptr) return nullptr;
+  return XmlDocPtr(xmlCopyDoc(const_cast<xmlDoc*>(doc), 1));
+}
+
+std::string XmlText(const xmlDoc* doc) {
+  if (doc == nullptr) return {};
+  if (doc->encoding != nullptr) {
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(const_cast<xmlDoc*>(doc), &mem, &size, cstr(doc->encoding), 0);
+    if (mem != nullptr) {
+      std::string out(cstr(mem), static_cast<std::size_t>(size));
+      xmlFree(mem);
+      return out;
+    }
+    // An encoding the library can't write: fall through to UTF-8 (declared as such).
+    std::string version = doc->version ? cstr(doc->version) : "1.0";
+    return "<?xml version=\"" + version + "\" encoding=\"UTF-8\"?>\n" +
+           dumpUtf8(reinterpret_cast<const xmlNode*>(doc));
+  }
+  // A document that names no encoding is UTF-8: written as such, with the declaration unchanged.
+  std::string version = doc->version ? cstr(doc->version) : "1.0";
+  return "<?xml version=\"" + version + "\"?>\n" + dumpUtf8(reinterpret_cast<const xmlNode*>(doc));
+}
+
+std::string NodeXml(const xmlNode* node) {
+  if (node == nullptr) return {};
+  return dumpUtf8(node);
+}
+
+std::string NodeText(const xmlNode* node) {
+  if (node == nullptr) return {};
+  xmlChar* c = xmlNodeGetContent(node);
+  if (c == nullptr) return {};
+  std::string out(cstr(c));
+  xmlFree(c);
+  return out;
+}
+
+xmlNode* FirstElementChild(const xmlNode* parent, const char* name) {
+  if (parent == nullptr) return nullptr;
+  for (xmlNode* c = parent->children; c != nullptr; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && (name == nullptr || xmlStrEqual(c->name, xstr(name)))) return c;
+  return nullptr;
+}
+
+xmlNode* FindFirstElement(const xmlDoc* doc, std::string_view name) {
+  if (doc == nullptr) return nullptr;
+  // Iterative pre-order walk: documents can be deep, the stack can't.
+  const xmlNode* n = doc->children;
+  while (n != nullptr) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (n->name != nullptr && std::strlen(cstr(n->name)) == name.size() &&
+          std::memcmp(n->name, name.data(), name.size()) == 0)
+        return const_cast<xmlNode*>(n);
+      if (n->children != nullptr) {
+        n = n->children;
+        continue;
+      }
+    }
+    while (n != nullptr && n->next == nullptr) {
+      n = n->parent;
+      if (n == nullptr || n->type == XML_DOCUMENT_NODE) return nullptr;
+    }
+    if (n != nullptr) n = n->next;
+  }
+  return nullptr;
+}
+
+std::optional<std::vector<xmlNode*>> SelectNodes(xmlDoc* doc, const std::string& expression) {
+  if (doc == nullptr) return std::nullopt;
+  xmlXPathContextPtr ctxt = xmlXPathNewContext(doc);
+  if (ctxt == nullptr) return std::nullopt;
+  ctxt->error = ignoreXPathError;  // a bad filter is the caller's to see, not the console's
+  ctxt->node = reinterpret_cast<xmlNode*>(doc);
+  std::optional<std::vector<xmlNode*>> result;
+  xmlXPathObjectPtr obj = xmlXPathEvalExpression(xstr(expression.c_str()), ctxt);
+  if (obj != nullptr && obj->type == XPATH_NODESET) {
+    result.emplace();
+    if (obj->nodesetval != nullptr) {
+      result->reserve(static_cast<std::size_t>(obj->nodesetval->nodeNr));
+      for (int i = 0; i < obj->nodesetval->nodeNr; ++i) {
+        xmlNode* n = obj->nodesetval->nodeTab[i];
+        if (n != nullptr && n->type != XML_NAMESPACE_DECL) result->push_back(n);
+      }
+    }
+  }
+  if (obj != nullptr) xmlXPathFreeObject(obj);
+  xmlXPathFreeContext(ctxt);
+  return result;
+}
+
+std::string NodeName(const xmlNode* node) {
+  if (node == nullptr || node->name == nullptr) return {};
+  return cstr(node->name);
+}
+
+}  // namespace vornex::store

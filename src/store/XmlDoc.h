@@ -1,0 +1,53 @@
+#pragma once
+// The XML pieces the record store is built from: parsing and writing whole documents the way the
+// rule and settings files are kept (white space preserved, nothing fetched from the network), and
+// the few node operations every caller needs (element text, first element child, XPath selection).
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornex::store {
+
+struct XmlDocFree {
+  void operator()(xmlDoc* d) const;
+};
+// An XML document owned by its holder.
+using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
+
+// Parses a whole document, keeping every white-space node. Nothing is substituted from external
+// entities and nothing is fetched; null when the text is not well-formed XML.
+XmlDocPtr ParseXml(std::string_view text);
+
+// A deep copy of a whole document (white space included); null for null.
+XmlDocPtr CopyXml(const xmlDoc* doc);
+
+// The text of a whole document as it is written to its file: the declaration (with the
+// document's own encoding, if it names one) and every top-level node, white space unchanged.
+std::string XmlText(const xmlDoc* doc);
+
+// The XML text of one node and its subtree (a document node gives its nodes without the
+// declaration), in UTF-8.
+std::string NodeXml(const xmlNode* node);
+
+// Concatenated text of a node and all its descendants; empty for null.
+std::string NodeText(const xmlNode* node);
+
+// The first child that is an element (optionally with the given name); null when there is none.
+xmlNode* FirstElementChild(const xmlNode* parent, const char* name = nullptr);
+
+// The first element named `name` in document order, the root included; null when there is none.
+xmlNode* FindFirstElement(const xmlDoc* doc, std::string_view name);
+
+// Evaluates an XPath 1.0 expression with the document node as context. Returns the nodes found in
+// document order, or nullopt when the expression is not valid XPath or its result is no node set.
+// Namespace nodes are left out (they are copies that do not outlive the evaluation).
+std::optional<std::vector<xmlNode*>> SelectNodes(xmlDoc* doc, const std::string& expression);
+
+// Element name as text (empty for null or for nodes without a name).
+std::string NodeName(const xmlNode* node);
+
+}  // namespace vornex::store

@@ -1,0 +1,110 @@
+#pragma once
+// A record cursor over one named document, shaped like a database recordset: a filter (an XPath
+// predicate over the record's fields) selects records, one record is current, its fields are read
+// and written by name, records come from the built-in add-new template, deleted records go, and
+// Update writes the document back. The document is reached through the store by name at every
+// step, so every recordset over one name works on the same document.
+//
+// A standalone recordset (OpenXML with a text) works on a document of its own that is never saved.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "store/LiveDocument.h"
+#include "store/XmlDoc.h"
+#include "store/clsXMLCol.h"
+
+namespace vornex::store {
+
+class clsXMLrecordset {
+ public:
+  explicit clsXMLrecordset(clsXMLCol& store);
+  ~clsXMLrecordset();
+  clsXMLrecordset(const clsXMLrecordset&) = delete;
+  clsXMLrecordset& operator=(const clsXMLrecordset&) = delete;
+
+  // The document name; finds the record path.
+  void Source(const std::string& name);
+  const std::string& Source() const { return source_; }
+  // Empty text: loads the add-new template of the source. Otherwise the recordset becomes
+  // standalone over its own document made from the text. Nothing when a template is loaded.
+  void OpenXML(const std::string& xml);
+
+  // Selects records. Empty: all records; a text beginning with the record path: used as it is;
+  // anything else: record path + "[" + text + "]". The first selected record becomes current.
+  // Values spliced into a filter go through XPathLiteral.
+  void Filter(const std::string& filter);
+  // The expression of the current selection (empty before the first filter).
+  std::string Filter() const;
+
+  // Selected records; applies an empty filter first when none was ever applied.
+  std::int32_t RecordCount();
+  // No current record ("EOF" and "BOF" are taken by the C library's macros).
+  bool Eof() const { return current_ == nullptr; }
+  // The selection holds no record.
+  bool Bof() const;
+  void MoveFirst();
+  void MoveLast();
+  void MoveNext();
+  void MovePrevious();
+
+  // Text of the current record's child element `field`; empty when there is none.
+  std::string GetField(std::string_view field) const;
+  // Sets that child's text (nothing when it is missing) and marks the recordset changed.
+  void SetField(std::string_view field, const std::string& value);
+  // A copy of the template record becomes current; with `field` set to `value` it is inserted as
+  // the first record of the selection's document (evaluated again first when the named document
+  // was replaced since). When the template has no such field the copy stays current, in no
+  // document.
+  void AddNew(std::string_view field, const std::string& value);
+  // Removes the current record (and any other record marked deleted) and filters again with the
+  // same expression. Always true.
+  bool Delete();
+  // The current record's XML text contains `text`; with no current record, the whole document's
+  // (false when the selection is empty).
+  bool Contains(std::string_view text) const;
+  // Saves the named document when a field was set since the last Update.
+  void Update();
+  std::string FilePath() const;
+
+  // A copy of the whole document without the records of the current selection.
+  XmlDocPtr CopyWithoutSelection() const;
+  // The named document's content becomes a copy of doc; the record path is found again.
+  void LoadDocument(const xmlDoc* doc);
+
+  // Read-outs for tests and the scenario runner.
+  const std::string& RecordPath() const { return recordPath_; }
+  std::int32_t Position() const { return position_; }
+  bool Changed() const { return changed_; }
+  bool Standalone() const { return standalone_; }
+  bool TemplateLoaded() const { return template_ != nullptr; }
+  // A current record that sits in a document (not an AddNew copy that no document took).
+  bool CurrentInDocument() const { return current_ != nullptr && current_ != detached_; }
+
+ private:
+  struct Selection;
+
+  clsXMLdom* Named() const;
+  void InitRecordPath();
+  void SetCurrent(xmlNode* node);
+  xmlNode* At(std::int64_t position) const;
+  bool LoadTemplate();
+  void Evaluate(const std::string& expression);
+  void Select(std::shared_ptr<LiveDocument> doc, std::string expression, std::vector<xmlNode*> nodes);
+
+  clsXMLCol& store_;
+  std::string source_;
+  std::string recordPath_;
+  std::unique_ptr<Selection> selection_;
+  xmlNode* current_ = nullptr;
+  std::int32_t position_ = 0;
+  bool changed_ = false;
+  XmlDocPtr template_;
+  bool standalone_ = false;
+  std::shared_ptr<LiveDocument> own_;
+  // An AddNew copy that no document took belongs to the recordset while it is current.
+  xmlNode* detached_ = nullptr;
+};
+
+}  // namespace vornex::store

@@ -1,0 +1,445 @@
+// The record cursor: filters, moves, fields, adding and deleting records, saving, bulk removal,
+// standalone lists, and recordsets that share one document while it changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "StoreFixture.h"
+#include "store/XPathQuote.h"
+
+namespace vornex::store {
+namespace {
+
+using testing::StoreTest;
+
+// Four ad rules, indented as the program writes them: two user rules and two learned ones.
+const char* const kRules =
+    "<?xml version=\"1.0\"?>\n<adcontrol>\n"
+    "\t<links>\n\t\t<link>a.example/one</link>\n\t\t<type>PopUp</type>\n\t\t<site>a.example</site>\n"
+    "\t\t<auto_added/>\n\t\t<action>Allow</action>\n\t\t<temp/>\n\t</links>\n"
+    "\t<links>\n\t\t<link>b.example/two</link>\n\t\t<type>Flash</type>\n\t\t<site>b.example</site>\n"
+    "\t\t<auto_added/>\n\t\t<action>Block</action>\n\t\t<temp/>\n\t</links>\n"
+    "\t<links>\n\t\t<link>c.example/three</link>\n\t\t<type>PopUp</type>\n\t\t<site>c.example</site>\n"
+    "\t\t<auto_added>Yes</auto_added>\n\t\t<action>Block</action>\n\t\t<temp/>\n\t</links>\n"
+    "\t<links>\n\t\t<link>o'brien.example/four</link>\n\t\t<type>PopUp</type>\n\t\t<site>o'brien.example</site>\n"
+    "\t\t<auto_added>Yes</auto_added>\n\t\t<action>Block</action>\n\t\t<temp/>\n\t</links>\n"
+    "</adcontrol>\n";
+
+class RecordsetTest : public StoreTest {
+ protected:
+  void SetUp() override { openWith("adcontrol", kRules); }
+
+  std::unique_ptr<clsXMLrecordset> rules(const std::string& filter = {}) {
+    auto rs = std::make_unique<clsXMLrecordset>(col);
+    rs->Source("adcontrol");
+    rs->Filter(filter);
+    return rs;
+  }
+  // The links of every selected record, walked the way callers walk them.
+  static std::vector<std::string> walk(clsXMLrecordset& rs, const char* field = "link") {
+    std::vector<std::string> out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back(rs.GetField(field));
+    return out;
+  }
+  using Links = std::vector<std::string>;
+};
+
+TEST_F(RecordsetTest, TheRecordPathSkipsTheLeadingWhiteSpace) {
+  EXPECT_EQ(rules()->RecordPath(), "adcontrol/links");
+}
+
+TEST_F(RecordsetTest, TheRecordPathIsFoundPastCommentsAndWithoutADeclaration) {
+  openWith("adcontrol", "<!-- mine -->\n<?pi x?>\n<adcontrol><!-- first --><links><link>x</link><auto_added/></links></adcontrol>");
+  auto rs = rules();
+  EXPECT_EQ(rs->RecordPath(), "adcontrol/links");
+  EXPECT_EQ(rs->RecordCount(), 1);
+}
+
+struct FilterCase {
+  std::string filter;
+  std::string expression;
+  std::vector<std::string> links;
+};
+
+class Filters : public RecordsetTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(Filters, BuildTheExpressionAndSelect) {
+  auto rs = rules(GetParam().filter);
+  EXPECT_EQ(rs->Filter(), GetParam().expression);
+  EXPECT_EQ(walk(*rs), GetParam().links);
+  EXPECT_EQ(rs->RecordCount(), static_cast<int>(GetParam().links.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, Filters,
+    ::testing::Values(
+        FilterCase{"", "adcontrol/links", {"a.example/one", "b.example/two", "c.example/three", "o'brien.example/four"}},
+        FilterCase{"type='PopUp' and auto_added = 'Yes'", "adcontrol/links[type='PopUp' and auto_added = 'Yes']",
+                   {"c.example/three", "o'brien.example/four"}},
+        FilterCase{"adcontrol/links[auto_added ='Yes']", "adcontrol/links[auto_added ='Yes']",
+                   {"c.example/three", "o'brien.example/four"}},
+        FilterCase{"contains(link,'two') or contains(link,'one')", "adcontrol/links[contains(link,'two') or contains(link,'one')]",
+                   {"a.example/one", "b.example/two"}},
+        FilterCase{"site=" + XPathLiteral("o'brien.example"), "adcontrol/links[site=\"o'brien.example\"]",
+                   {"o'brien.example/four"}},
+        FilterCase{"site=" + XPathLiteral("x' or '1'='1"), "adcontrol/links[site=\"x' or '1'='1\"]", {}},
+        FilterCase{"site='A.EXAMPLE'", "adcontrol/links[site='A.EXAMPLE']", {}},
+        FilterCase{"action != 'Block'", "adcontrol/links[action != 'Block']", {"a.example/one"}}));
+
+TEST_F(RecordsetTest, AnInvalidFilterSelectsNothingInsteadOfKeepingTheOldSelection) {
+  auto rs = rules();
+  rs->Filter("site='unbalanced");
+  EXPECT_EQ(rs->RecordCount(), 0);
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_TRUE(rs->Bof());
+}
+
+TEST_F(RecordsetTest, RecordCountOnAFreshRecordsetCountsAllRecords) {
+  clsXMLrecordset rs(col);
+  rs.Source("adcontrol");
+  EXPECT_TRUE(rs.Bof());
+  EXPECT_EQ(rs.RecordCount(), 4);
+  EXPECT_EQ(rs.GetField("link"), "a.example/one");
+}
+
+TEST_F(RecordsetTest, MovesWalkTheSelection) {
+  auto rs = rules();
+  EXPECT_EQ(rs->Position(), 0);
+  rs->MoveNext();
+  EXPECT_EQ(rs->GetField("link"), "b.example/two");
+  rs->MoveLast();
+  EXPECT_EQ(rs->Position(), 3);
+  EXPECT_EQ(rs->GetField("link"), "o'brien.example/four");
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_FALSE(rs->Bof());
+  EXPECT_EQ(rs->GetField("link"), "");
+  rs->MovePrevious();
+  EXPECT_EQ(rs->GetField("link"), "o'brien.example/four");
+  rs->MoveFirst();
+  rs->MovePrevious();
+  EXPECT_TRUE(rs->Eof());
+  rs->MoveFirst();
+  EXPECT_EQ(rs->GetField("link"), "a.example/one");
+}
+
+TEST_F(RecordsetTest, AnEmptySelectionIsBothEofAndBof) {
+  auto rs = rules("site='none.example'");
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_TRUE(rs->Bof());
+  rs->MoveLast();
+  EXPECT_TRUE(rs->Eof());
+}
+
+TEST_F(RecordsetTest, FieldsReadAndWrite) {
+  auto rs = rules("site='b.example'");
+  EXPECT_EQ(rs->GetField("action"), "Block");
+  EXPECT_EQ(rs->GetField("no_such_field"), "");
+  EXPECT_EQ(rs->GetField("auto_added"), "");
+  rs->SetField("action", "Allow");
+  EXPECT_TRUE(rs->Changed());
+  EXPECT_EQ(rs->GetField("action"), "Allow");
+  // Everyone sharing the document sees it.
+  EXPECT_EQ(col.GetXMLDoc("adcontrol")->value("action"), "Allow");
+  EXPECT_EQ(rules("site='b.example'")->GetField("action"), "Allow");
+}
+
+TEST_F(RecordsetTest, SettingAMissingFieldChangesNothingButIsStillAChange) {
+  auto rs = rules("site='b.example'");
+  std::string before = XmlText(col.GetXMLDoc("adcontrol")->Document());
+  rs->SetField("no_such_field", "x");
+  EXPECT_TRUE(rs->Changed());
+  EXPECT_EQ(XmlText(col.GetXMLDoc("adcontrol")->Document()), before);
+}
+
+TEST_F(RecordsetTest, UpdateSavesTheWholeDocumentOnlyAfterAChange) {
+  auto rs = rules("site='a.example'");
+  std::size_t before = writes();
+  rs->Update();
+  EXPECT_EQ(writes(), before);
+  rs->SetField("temp", "Yes");
+  rs->Update();
+  EXPECT_EQ(writes(), before + 1);
+  EXPECT_FALSE(rs->Changed());
+  std::string file = readRaw(pathOf("adcontrol"));
+  EXPECT_NE(file.find("<temp>Yes</temp>"), std::string::npos);
+  EXPECT_NE(file.find("o'brien.example/four"), std::string::npos);
+  rs->Update();
+  EXPECT_EQ(writes(), before + 1);
+  EXPECT_EQ(rs->FilePath(), pathOf("adcontrol"));
+}
+
+TEST_F(RecordsetTest, AddNewInsertsAFirstRecordFromTheTemplate) {
+  auto rs = rules("auto_added = 'Yes'");
+  rs->MoveNext();
+  rs->AddNew("link", "new.example/x");
+  EXPECT_TRUE(rs->CurrentInDocument());
+  EXPECT_EQ(rs->GetField("link"), "new.example/x");
+  EXPECT_EQ(rs->GetField("type"), "All");
+  EXPECT_EQ(rs->GetField("action"), "Block");
+  EXPECT_EQ(rs->Position(), 1);
+  EXPECT_EQ(rs->RecordCount(), 2);  // seen after the next filter only
+  rs->SetField("auto_added", "Yes");
+  rs->SetField("site", "new.example");
+
+  xmlNode* root = xmlDocGetRootElement(col.GetXMLDoc("adcontrol")->Document());
+  EXPECT_EQ(root->children->type, XML_ELEMENT_NODE);  // before the leading white space
+  EXPECT_EQ(NodeText(FirstElementChild(root->children, "link")), "new.example/x");
+
+  rs->Filter("auto_added = 'Yes'");
+  EXPECT_EQ(walk(*rs), (Links{"new.example/x", "c.example/three", "o'brien.example/four"}));
+}
+
+TEST_F(RecordsetTest, AddNewWithAFieldTheTemplateLacksInsertsNothing) {
+  auto rs = rules();
+  std::string before = XmlText(col.GetXMLDoc("adcontrol")->Document());
+  rs->AddNew("no_such_field", "x");
+  EXPECT_FALSE(rs->Eof());
+  EXPECT_FALSE(rs->CurrentInDocument());
+  EXPECT_EQ(rs->GetField("type"), "All");
+  rs->SetField("link", "lost.example");
+  EXPECT_EQ(rs->GetField("link"), "lost.example");
+  EXPECT_EQ(XmlText(col.GetXMLDoc("adcontrol")->Document()), before);
+  rs->Filter("");
+  EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+TEST_F(RecordsetTest, AddNewBeforeAnyFilterStillAddsTheRecord) {
+  clsXMLrecordset rs(col);
+  rs.Source("adcontrol");
+  rs.AddNew("link", "first.example");
+  EXPECT_TRUE(rs.CurrentInDocument());
+  rs.Filter("");
+  EXPECT_EQ(rs.GetField("link"), "first.example");
+}
+
+TEST_F(RecordsetTest, AddNewUsesTheTemplateOfEachDocument) {
+  struct TemplateCase {
+    const char* doc;
+    const char* field;
+    const char* other;
+    const char* otherValue;
+  };
+  col.OpenAll(false);
+  for (const TemplateCase& c : {TemplateCase{"cookiecontrol", "url", "protocol", "http://"},
+                                TemplateCase{"offendingsites", "site", "filter", "-1"},
+                                TemplateCase{"offendingwords", "value", "block_page", "-1"},
+                                TemplateCase{"adcontrol", "link", "type", "All"}}) {
+    clsXMLrecordset rs(col);
+    rs.Source(c.doc);
+    rs.Filter("");
+    int before = rs.RecordCount();
+    rs.AddNew(c.field, "added");
+    EXPECT_EQ(rs.GetField(c.other), c.otherValue) << c.doc;
+    rs.Filter("");
+    EXPECT_EQ(rs.RecordCount(), before + 1) << c.doc;
+    EXPECT_EQ(rs.GetField(c.field), "added") << c.doc;
+  }
+}
+
+TEST_F(RecordsetTest, DeleteRemovesTheCurrentRecordAndFiltersAgain) {
+  auto rs = rules("auto_added = 'Yes'");
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Delete());
+  EXPECT_EQ(rs->Position(), 0);
+  EXPECT_EQ(walk(*rs), (Links{"c.example/three"}));
+  EXPECT_EQ(XmlText(col.GetXMLDoc("adcontrol")->Document()).find("deleted"), std::string::npos);
+  EXPECT_EQ(rules()->RecordCount(), 3);
+}
+
+TEST_F(RecordsetTest, DeletingTheLastMatchingRecordLeavesEof) {
+  auto rs = rules("site='b.example'");
+  rs->Delete();
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_TRUE(rs->Bof());
+}
+
+TEST_F(RecordsetTest, TrimmingFromTheEndWithMoveLastAndDelete) {
+  auto rs = rules();
+  while (rs->RecordCount() > 2) {
+    rs->MoveLast();
+    rs->Delete();
+  }
+  EXPECT_EQ(walk(*rs), (Links{"a.example/one", "b.example/two"}));
+}
+
+TEST_F(RecordsetTest, DeleteWithoutACurrentRecordRemovesNothing) {
+  auto rs = rules();
+  rs->MoveLast();
+  rs->MoveNext();
+  rs->Delete();
+  EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+TEST_F(RecordsetTest, ContainsLooksAtTheCurrentRecordOrTheWholeDocument) {
+  auto rs = rules("site='a.example'");
+  EXPECT_TRUE(rs->Contains("a.example/one"));
+  EXPECT_FALSE(rs->Contains("b.example/two"));
+  EXPECT_FALSE(rs->Contains("A.EXAMPLE"));
+  rs->MoveNext();  // no current record: the whole document
+  EXPECT_TRUE(rs->Contains("b.example/two"));
+  rs->Filter("site='none.example'");
+  EXPECT_FALSE(rs->Contains("a.example"));
+}
+
+TEST_F(RecordsetTest, CopyWithoutSelectionAndLoadDocumentRemoveTheSelectedRecords) {
+  auto cleaner = rules("auto_added = 'Yes'");
+  auto reader = rules();
+  XmlDocPtr copy = cleaner->CopyWithoutSelection();
+  EXPECT_EQ(col.GetXMLDoc("adcontrol")->Document() != copy.get(), true);
+  EXPECT_EQ(reader->RecordCount(), 4);  // the shared document is untouched so far
+  cleaner->LoadDocument(copy.get());
+  EXPECT_EQ(cleaner->RecordPath(), "adcontrol/links");
+  reader->Filter("");
+  EXPECT_EQ(walk(*reader), (Links{"a.example/one", "b.example/two"}));
+}
+
+TEST_F(RecordsetTest, AListEmptiedOfEveryRecordStillFiltersAndAdds) {
+  auto rs = rules();
+  XmlDocPtr empty = rs->CopyWithoutSelection();
+  rs->LoadDocument(empty.get());
+  EXPECT_EQ(rs->RecordPath(), "adcontrol/links");
+  rs->Filter("");
+  EXPECT_EQ(rs->RecordCount(), 0);
+  rs->AddNew("link", "again.example");
+  rs->Filter("link='again.example'");
+  EXPECT_EQ(rs->RecordCount(), 1);
+}
+
+TEST_F(RecordsetTest, AddNewAfterTheDocumentWasReplacedAddsToTheDocumentInUse) {
+  auto rs = rules("auto_added = 'Yes'");
+  XmlDocPtr copy = rs->CopyWithoutSelection();
+  rs->LoadDocument(copy.get());
+  rs->AddNew("link", "kept.example");
+  rs->SetField("auto_added", "Yes");
+  rs->Update();
+  EXPECT_NE(readRaw(pathOf("adcontrol")).find("kept.example"), std::string::npos);
+  rs->Filter("auto_added = 'Yes'");
+  EXPECT_EQ(walk(*rs), (Links{"kept.example"}));
+}
+
+// Recordsets over one document keep working while another changes it under them; their next
+// filter brings them up to date.
+TEST_F(RecordsetTest, AStaleSelectionSurvivesAnotherRecordsetsDelete) {
+  auto walker = rules();
+  walker->MoveNext();  // on b.example/two
+  auto other = rules("site='b.example'");
+  other->Delete();
+  EXPECT_EQ(walker->GetField("link"), "b.example/two");
+  walker->SetField("temp", "Yes");  // reaches no document, harms nothing
+  walker->MoveNext();
+  EXPECT_EQ(walker->GetField("link"), "c.example/three");
+  walker->Filter("");
+  EXPECT_EQ(walker->RecordCount(), 3);
+}
+
+TEST_F(RecordsetTest, AStaleSelectionSurvivesTheDocumentBeingReplaced) {
+  auto walker = rules();
+  walker->MoveLast();
+  XmlDocPtr fresh = ParseXml("<?xml version=\"1.0\"?>\n<adcontrol><links><link>z.example</link></links></adcontrol>");
+  col.GetXMLDoc("adcontrol")->LoadDocument(fresh.get());
+  EXPECT_EQ(walker->GetField("link"), "o'brien.example/four");
+  walker->Delete();  // works on the document its selection came from
+  walker->Filter("");
+  EXPECT_EQ(walk(*walker), (Links{"z.example"}));
+}
+
+TEST_F(RecordsetTest, AStaleSelectionSurvivesASettingThatReplacesRecords) {
+  auto walker = rules();
+  walker->MoveNext();
+  col.GetXMLDoc("adcontrol")->value("adcontrol", "");
+  EXPECT_EQ(walker->GetField("link"), "b.example/two");
+  walker->Filter("");
+  EXPECT_EQ(walker->RecordCount(), 0);
+}
+
+TEST_F(RecordsetTest, AStaleSelectionSurvivesReopeningAndRollback) {
+  clsXMLdom& d = *col.GetXMLDoc("adcontrol");
+  auto walker = rules();
+  d.Snapshot();
+  d.value("link", "changed.example");
+  d.Rollback();
+  EXPECT_EQ(walker->GetField("link"), "changed.example");
+  col.Open("adcontrol", true);
+  EXPECT_EQ(walker->GetField("link"), "changed.example");
+  walker->Filter("");
+  EXPECT_EQ(walker->GetField("link"), "www.advornex.example");
+}
+
+TEST_F(RecordsetTest, ARecordsetOverAMissingDocumentSelectsNothing) {
+  clsXMLrecordset rs(col);
+  rs.Source("nothing");
+  rs.Filter("x='1'");
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_EQ(rs.RecordCount(), 0);
+  rs.AddNew("link", "x");
+  rs.Update();
+  EXPECT_EQ(rs.FilePath(), "");
+}
+
+const char* const kFloats =
+    "<?xml version=\"1.0\"?><floatcontrol><floats><url/><temp/></floats></floatcontrol>";
+
+TEST_F(RecordsetTest, AStandaloneListWorksOnItsOwnDocumentAndIsNeverSaved) {
+  clsXMLrecordset rs(col);
+  rs.OpenXML(kFloats);
+  rs.Source("floatcontrol");
+  EXPECT_TRUE(rs.Standalone());
+  EXPECT_EQ(rs.RecordPath(), "floatcontrol");
+  EXPECT_EQ(rs.Filter(), "floatcontrol/floats");
+  rs.Filter("");
+  EXPECT_EQ(rs.RecordCount(), 1);
+  rs.AddNew("url", "id1,10,20,30,40");
+  EXPECT_EQ(rs.GetField("url"), "id1,10,20,30,40");
+  EXPECT_TRUE(rs.CurrentInDocument());
+  rs.Filter("");
+  EXPECT_EQ(rs.RecordCount(), 1);  // the selection is never evaluated again
+  EXPECT_EQ(rs.GetField("url"), "");
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Contains("id1,10,20,30,40"));
+  std::size_t before = writes();
+  rs.SetField("url", "x");
+  rs.Update();
+  EXPECT_EQ(writes(), before);
+  EXPECT_EQ(col.GetXMLDoc("floatcontrol"), nullptr);
+}
+
+TEST_F(RecordsetTest, OpenXmlDoesNothingOnceATemplateIsLoaded) {
+  clsXMLrecordset rs(col);
+  rs.Source("adcontrol");
+  rs.OpenXML("");
+  EXPECT_FALSE(rs.Standalone());
+  rs.OpenXML(kFloats);
+  EXPECT_FALSE(rs.Standalone());
+  rs.Filter("");
+  rs.AddNew("link", "t.example");
+  rs.Filter("link='t.example'");
+  EXPECT_EQ(rs.RecordCount(), 1);
+}
+
+TEST_F(RecordsetTest, AStandaloneListFromBrokenTextIsEmpty) {
+  clsXMLrecordset rs(col);
+  rs.OpenXML("<floatcontrol><floats>");
+  rs.Source("floatcontrol");
+  rs.Filter("");
+  EXPECT_TRUE(rs.Bof());
+  rs.AddNew("url", "x");
+  EXPECT_TRUE(rs.Eof());
+}
+
+TEST_F(RecordsetTest, FilterSelectingOtherKindsOfNodesIsHarmless) {
+  auto rs = rules("adcontrol/links/@deleted | adcontrol/links/link/text() | adcontrol/links/namespace::* | adcontrol/links/../..");
+  EXPECT_EQ(rs->RecordCount(), 5);  // four texts and the document node
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    rs->GetField("link");
+    rs->SetField("link", "x");
+    rs->Contains("x");
+  }
+  rs->MoveFirst();
+  rs->Delete();
+  XmlDocPtr copy = rs->CopyWithoutSelection();
+  EXPECT_TRUE(copy);
+}
+
+}  // namespace
+}  // namespace vornex::store
