@@ -42,7 +42,10 @@ std::shared_ptr<SimBrowser> SimBrowsers::open(const std::string& url, const Brow
   SimProcess* p = pid ? desk_.process(pid) : nullptr;
   if (!p || p->ended()) {
     std::string cmd = o.kind == BrowserKind::Browser ? desk_.defaultBrowser : std::string("explorer");
-    if (!url.empty()) cmd += " " + showPaths(url);
+    if (!url.empty()) {
+      cmd += ' ';
+      cmd += showPaths(url);
+    }
     pid = desk_.createProcess(cmd).currentProcessId();
   }
   platform::WindowSpec spec;
