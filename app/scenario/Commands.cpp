@@ -7,6 +7,8 @@ void registerAllCommands(Registry& registry) {
   registerCoreCommands(registry);
   registerBrowserCommands(registry);
   registerStoreCommands(registry);
+  registerAdControlCommands(registry);
+  registerSettingsCommands(registry);
 }
 
 }  // namespace vornex::scenario

@@ -85,12 +85,6 @@ std::optional<platform::WindowHandle> findWindow(Runner& r, const std::string& r
   return std::nullopt;
 }
 
-platform::WindowHandle needWindow(Runner& r, const std::string& ref) {
-  auto h = findWindow(r, ref);
-  if (!h) throw ScenarioError("no window " + ref);
-  return *h;
-}
-
 void fileCommand(Runner& r, const Statement& s) {
   const std::string usage = "print|write|append|exists|delete|list|mkdir|chmod PATH [...]";
   needWords(s, 2, 3, usage);
@@ -156,6 +150,12 @@ void fileCommand(Runner& r, const Statement& s) {
 }
 
 }  // namespace
+
+platform::WindowHandle needWindow(Runner& r, const std::string& ref) {
+  auto h = findWindow(r, ref);
+  if (!h) throw ScenarioError("no window " + ref);
+  return *h;
+}
 
 void registerCoreCommands(Registry& reg) {
   reg.add("echo", "TEXT...", "Writes TEXT to the transcript as a \"script:\" line.",

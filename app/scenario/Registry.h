@@ -33,5 +33,7 @@ void registerAllCommands(Registry& registry);
 void registerCoreCommands(Registry& registry);
 void registerBrowserCommands(Registry& registry);
 void registerStoreCommands(Registry& registry);
+void registerAdControlCommands(Registry& registry);
+void registerSettingsCommands(Registry& registry);
 
 }  // namespace vornex::scenario

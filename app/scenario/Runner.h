@@ -67,6 +67,8 @@ class Runner {
 void needWords(const Statement& s, std::size_t min, std::size_t max, const std::string& usage);
 std::string joinFrom(const Statement& s, std::size_t from);
 long long toNumber(const std::string& word, const std::string& what);
+// A window by handle or exact caption; throws when there is none.
+platform::WindowHandle needWindow(Runner& r, const std::string& ref);
 
 // Thrown by expect/expect-not.
 struct ExpectationFailed : ScenarioError {

@@ -7,6 +7,7 @@
 
 #include "common/Text.h"
 #include "scenario/Runner.h"
+#include "scenario/StoreState.h"
 #include "store/AppData.h"
 #include "store/SortSheets.h"
 #include "store/XPathQuote.h"
@@ -18,42 +19,6 @@ namespace vornex::scenario {
 namespace {
 
 using sim::Transcript;
-
-struct StoreState {
-  explicit StoreState(Runner& r) : runner(r) {}
-  Runner& runner;
-  // Declared before the recordsets and copies, so it outlives them.
-  std::unique_ptr<store::clsXMLCol> col;
-  std::map<std::string, std::unique_ptr<store::clsXMLrecordset>> recordsets;
-  std::map<std::string, store::XmlDocPtr> copies;
-
-  // The store as the desktop is now: its login name and platform class.
-  store::clsXMLCol& fresh() {
-    auto& desk = runner.desk();
-    if (!col) {
-      col = std::make_unique<store::clsXMLCol>(store::StoreContext{desk.files(), desk.folders(), desk.platformClass,
-                                                                   store::FileUserName(desk.system().loginName())});
-    } else {
-      col->Context().platformClass = desk.platformClass;
-      col->SetUserName(store::FileUserName(desk.system().loginName()));
-    }
-    return *col;
-  }
-  store::clsXMLCol& opened() {
-    if (!col) throw ScenarioError("no documents are open (use \"store open\" first)");
-    return *col;
-  }
-  store::clsXMLdom& doc(const std::string& name) {
-    store::clsXMLdom* d = opened().GetXMLDoc(name);
-    if (!d) throw ScenarioError("no open document named " + name);
-    return *d;
-  }
-  store::clsXMLrecordset& recordset(const std::string& name) {
-    auto it = recordsets.find(name);
-    if (it == recordsets.end()) throw ScenarioError("no recordset named " + name + " (give it a source first)");
-    return *it->second;
-  }
-};
 
 std::string shown(Runner& r, const std::string& path) { return r.desk().sandbox().display(path); }
 

@@ -13,14 +13,14 @@ using platform::RegRoot;
 
 // A text value of the settings store; a number reads as its decimal text; empty when missing.
 std::string readText(IEUtilities& ie, RegRoot root, const char* key, const std::string& name) {
-  auto v = ie.registry.readValue(root, key, name);
+  auto v = ie.platform.registry.readValue(root, key, name);
   if (!v) return {};
   return v->type == platform::RegType::String ? text::trimAtNull(v->text) : std::to_string(v->number);
 }
 
 bool writeText(IEUtilities& ie, const std::string& name, const std::string& value) {
-  if (!ie.registry.createKey(RegRoot::CurrentUser, kIEMainKey)) return false;
-  return ie.registry.writeValue(RegRoot::CurrentUser, kIEMainKey, name, {platform::RegType::String, value, 0});
+  if (!ie.platform.registry.createKey(RegRoot::CurrentUser, kIEMainKey)) return false;
+  return ie.platform.registry.writeValue(RegRoot::CurrentUser, kIEMainKey, name, {platform::RegType::String, value, 0});
 }
 
 // What an unset value reads as.

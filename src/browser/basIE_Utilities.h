@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "platform/IHtml.h"
-#include "platform/IRegistry.h"
 #include "platform/Platform.h"
 #include "shell/AppState.h"
 
@@ -28,8 +27,7 @@ inline constexpr const char* kTempFilePrefix = "~qdx";
 
 // What the utilities reach.
 struct IEUtilities {
-  platform::Platform& platform;
-  platform::IRegistry& registry;
+  platform::Platform& platform;  // its settings store holds the browser's settings
   shell::AppState& state;  // the login-dialog flag; the launched-browser process id
   // The click test of the system services; asking it consumes the pending click.
   std::function<bool()> mouseClick;

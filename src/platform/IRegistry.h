@@ -33,6 +33,8 @@ class IRegistry {
   virtual bool deleteValue(RegRoot root, const std::string& subKey, const std::string& name) = 0;
   virtual std::vector<std::string> subKeys(RegRoot root, const std::string& subKey) const = 0;
   virtual std::vector<std::string> valueNames(RegRoot root, const std::string& subKey) const = 0;
+  // The system error code (an errno value) of the last operation that failed; 0 when none has.
+  virtual int lastError() const = 0;
 };
 
 }  // namespace vornex::platform

@@ -9,6 +9,8 @@
 #include "platform/IInput.h"
 #include "platform/IMessageLoop.h"
 #include "platform/IProcesses.h"
+#include "platform/IRegistry.h"
+#include "platform/ISingleInstance.h"
 #include "platform/ISound.h"
 #include "platform/ISystem.h"
 #include "platform/IWindows.h"
@@ -26,7 +28,11 @@ struct Platform {
   IProcesses& processes;
   ISound& sound;
   ISystem& system;
+  IRegistry& registry;
   IBrowsers& browsers;
+  // Null where every process sees every other's top-level windows and captions (the simulated
+  // desktop): instances of the program then find each other by their main window's caption.
+  ISingleInstance* singleInstance = nullptr;
 };
 
 }  // namespace vornex::platform

@@ -5,7 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "store/AppData.h"
+#include "store/SettingsRoot.h"
+
 namespace vornex::shell {
+
+inline constexpr const char* kAppTitle = store::kAppTitle.data();
+inline constexpr const char* kMainCaption = "Ad Vornex - Internet Protection Program";
 
 // The eight annoyance kinds, in the order used everywhere (index 0 to 7).
 enum AnnoyanceIndex : int { kPopUp = 0, kFlash, kFloat, kTimer, kDialog, kMsgBox, kWebBug, k3rdAct, kAnnoyanceCount };
@@ -38,6 +44,10 @@ struct AppState {
   int platformClass = 2;           // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT
   std::string versionText;         // platform id, major and minor joined by "."
   std::string userName;            // login name, "anyuser", or `passwordcontrol`/`username` once applied
+  store::SettingsRoot settingsRoot;  // chosen settings root, root-writable and installed-for-all-users marks
+
+  // Options applied from the documents.
+  bool crunchCookies = false;      // `configure` / `crunch_cookies`: crunch the cookies of sites without a rule
 
   // Notifier.
   bool showNotifier = false;

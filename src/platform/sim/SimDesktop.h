@@ -16,6 +16,7 @@
 #include "platform/sim/SimInput.h"
 #include "platform/sim/SimLoop.h"
 #include "platform/sim/SimProcess.h"
+#include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimSound.h"
 #include "platform/sim/SimSystem.h"
 #include "platform/sim/SimWindows.h"
@@ -38,6 +39,7 @@ class SimDesktop {
   SimFolders& folders() { return folders_; }
   SimSound& sound() { return sound_; }
   SimSystem& system() { return system_; }
+  SimRegistry& registry() { return registry_; }
   SimBrowsers& browsers() { return browsers_; }
 
   // A new simulated process (the program or any other). Its id is recorded in the transcript.
@@ -63,6 +65,7 @@ class SimDesktop {
   SimFolders folders_;
   SimSound sound_;
   SimSystem system_;
+  SimRegistry registry_;
   SimBrowsers browsers_;
   std::map<platform::ProcessId, std::unique_ptr<SimProcess>> processes_;
   platform::ProcessId nextPid_ = 1;

@@ -1,0 +1,180 @@
+#include "browser/basIE_Allowed.h"
+
+#include "browser/basAddress.h"
+#include "common/Text.h"
+#include "store/XPathQuote.h"
+
+namespace vornex::browser {
+namespace {
+
+// A user rule is any record not marked as learned. A record without the marker at all (a
+// hand-edited or older file) is a user rule too, which "auto_added != 'Yes'" would miss.
+constexpr const char* kUserRulesOnly = " and not(auto_added = 'Yes')";
+
+std::string is(const char* field, const std::string& value) {
+  return std::string(field) + "=" + store::XPathLiteral(value);
+}
+
+std::string crlfToSpaces(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+std::string quotesAndStarsToTilde(std::string s) {
+  for (char& c : s)
+    if (c == '\'' || c == '*') c = '~';
+  return s;
+}
+
+std::int32_t countOf(const store::clsXMLrecordset& rs) { return text::toInt32Or0(rs.GetField("count")); }
+
+// The deciding rule (the current record) has decided once more.
+void stamp(store::clsXMLrecordset& rs, const std::string& now) {
+  rs.SetField("count", std::to_string(static_cast<std::int64_t>(countOf(rs)) + 1));
+  rs.SetField("add_time", now);
+}
+
+}  // namespace
+
+std::int32_t MatchPattern(store::clsXMLrecordset& rs, const std::string& fieldName, const std::string& value) {
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    std::string pattern = rs.GetField(fieldName);
+    std::string core = text::replaceAll(pattern, "*", "");
+    if (core.empty() || !text::contains(value, core)) continue;
+    bool match;
+    if (!text::contains(pattern, "*")) {
+      match = value == core;
+    } else if (pattern.front() == '*' && pattern.back() == '*') {
+      match = true;
+    } else if (pattern.back() == '*') {
+      match = text::startsWith(value, core);
+    } else {
+      match = text::endsWith(value, core);
+    }
+    if (match) return kMatchedWithoutAction;
+  }
+  return kNoRule;
+}
+
+std::int32_t MatchRule(store::clsXMLrecordset& rs, const std::string& site, const std::string& link,
+                       const std::string& type, const std::string& annoyance) {
+  const std::string s = is("site", site), l = is("link", link), t = is("type", type), a = is("annoyance", annoyance);
+  rs.Filter(s + " and " + l + " and " + t + " and " + a + kUserRulesOnly);
+  if (rs.RecordCount() > 0) return kAllowedByRule;
+
+  std::int32_t m = kNoRule;
+  rs.Filter(s + " and " + l + " and " + t + kUserRulesOnly);
+  if (rs.RecordCount() > 0) {
+    m = MatchPattern(rs, "annoyance", annoyance);
+  } else {
+    rs.Filter(s + " and " + t + " and " + a + kUserRulesOnly);
+    if (rs.RecordCount() > 0 && text::contains(link, ".")) m = MatchPattern(rs, "link", link);
+  }
+  if (m == kMatchedWithoutAction) return m;
+
+  rs.Filter(s + " and all_links='-1' and " + t + kUserRulesOnly);
+  if (rs.RecordCount() > 0) return kMatchedWithoutAction;
+  return kNoRule;
+}
+
+std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::string& action, std::string type) {
+  if (ad.recordset == nullptr) return kNoRule;
+  store::clsXMLrecordset& rs = *ad.recordset;
+  const auto& annoyances = ad.state.annoyances;
+
+  link = crlfToSpaces(link);
+  if (site.empty()) site = HostOf(link, true);
+  if (site.empty()) return kNoRule;
+  if (type.empty()) type = annoyances[shell::kPopUp].key;
+  if (link == "idontknow" || link.empty()) link = site;
+  if (link.empty()) link = "unknown";
+
+  // The annoyance index form n^detail names a kind by its index and carries its detail.
+  type = quotesAndStarsToTilde(type);
+  std::string T, A;
+  if (auto caret = type.find('^'); caret != std::string::npos) {
+    A = crlfToSpaces(text::toLower(type.substr(caret + 1)));
+    auto index = text::toInt32(type.substr(0, caret)).value_or(0);
+    if (index < 0 || index >= shell::kAnnoyanceCount) index = 0;
+    T = annoyances[static_cast<std::size_t>(index)].key;
+  } else {
+    T = type;
+  }
+
+  link = quotesAndStarsToTilde(StripScheme(link));
+  if (ad.state.platformClass != 2) {
+    link = link.substr(0, 100);
+    A = A.substr(0, 100);
+  }
+  if (!text::startsWith(site, "htt")) site = "http://" + site;
+  std::string S = SiteOf(site);
+  const std::string D = ParentDomain(S);
+  const std::string L = text::toLower(link);
+  S = quotesAndStarsToTilde(text::toLower(S));
+
+  if (text::startsWith(L, "abo") && text::startsWith(S, "abo")) return kNoRule;  // about: pages
+
+  const std::string now = ad.clock.now().toGeneralText();
+  bool decided = false;
+  std::string decidingAction;
+  std::int32_t r = MatchRule(rs, S, L, T, A);
+  if (r == kAllowedByRule) {
+    // An exact rule of the full host: it decides, and nothing is learned.
+    decided = true;
+    decidingAction = rs.GetField("action");
+    stamp(rs, now);
+  } else {
+    if (r == kNoRule) r = MatchRule(rs, D, L, T, A);
+    decided = r != kNoRule;
+    if (!decided) {
+      rs.Filter(is("site", S) + " and type='All'" + kUserRulesOnly);
+      if (rs.RecordCount() == 0) rs.Filter(is("site", D) + " and type='All'" + kUserRulesOnly);
+      if (rs.RecordCount() > 0) {
+        decided = true;
+        r = rs.GetField("action") == "Allow" ? kAllowedByRule : kBlockedByRule;
+      }
+    }
+    if (decided) {
+      decidingAction = rs.GetField("action");
+      action = decidingAction;
+      stamp(rs, now);
+    }
+
+    if (!action.empty()) {
+      rs.Filter(is("link", L) + " and " + is("site", S) + " and " + is("type", T) + " and " + is("annoyance", A));
+      std::int32_t carried = 0;
+      if (rs.RecordCount() > 0) {
+        carried = countOf(rs);
+        rs.Delete();
+      }
+      rs.AddNew("link", L);
+      rs.SetField("type", T);
+      rs.SetField("annoyance", A);
+      rs.SetField("site", S);
+      rs.SetField("add_time", now);
+      rs.SetField("auto_added", "Yes");
+      rs.SetField("action", action);
+      rs.SetField("count", std::to_string(static_cast<std::int64_t>(carried) + 1));
+      rs.SetField("temp", "");
+
+      rs.Filter("auto_added='Yes'");
+      for (std::int32_t n = rs.RecordCount(); n > kMaxLearnedRules;) {
+        rs.MoveLast();
+        rs.Delete();
+        std::int32_t left = rs.RecordCount();
+        if (left >= n) break;  // nothing went: stop rather than loop
+        n = left;
+      }
+      if (T == annoyances[shell::kPopUp].key && ad.notifier) ad.notifier->RefreshNotifier();
+    }
+  }
+
+  if (!decided) return kNoRule;
+  if (T == annoyances[shell::kPopUp].key && ad.notifier) ad.notifier->RefreshNotifier();
+  if (decidingAction == "Block") return kBlockedByRule;
+  if (decidingAction == "Allow") return kAllowedByRule;
+  return r;
+}
+
+}  // namespace vornex::browser

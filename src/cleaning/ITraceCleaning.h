@@ -1,0 +1,15 @@
+#pragma once
+// What other subsystems ask of the internet-trace cleaning. The cleaning subsystem implements this;
+// callers hold a reference, so that they can be built and tested before it and without it.
+namespace vornex::cleaning {
+
+class ITraceCleaning {
+ public:
+  virtual ~ITraceCleaning() = default;
+  // Cookies by the cookie rules (nothing while crunching is off); quiet: no progress display.
+  virtual void CleanCookies(bool quiet) = 0;
+  // Empties the browser's history list.
+  virtual void deletehist() = 0;
+};
+
+}  // namespace vornex::cleaning

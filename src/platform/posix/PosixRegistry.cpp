@@ -1,0 +1,509 @@
+#include "platform/posix/PosixRegistry.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/ErrorLog.h"
+#include "common/Text.h"
+#include "platform/posix/AtomicFile.h"
+
+namespace vornex::posix {
+using platform::RegRoot;
+using platform::RegType;
+using platform::RegValue;
+
+namespace {
+
+constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
+constexpr const char* kFolder = "Ad Vornex/registry";
+
+std::string folderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A key path without leading or trailing separators; nullopt for an empty segment or a
+// character no key name may hold.
+std::optional<std::string> cleanPath(const std::string& subKey) {
+  std::size_t b = 0, e = subKey.size();
+  while (b < e && subKey[b] == '\\') ++b;
+  while (e > b && subKey[e - 1] == '\\') --e;
+  std::string p = subKey.substr(b, e - b);
+  if (p.find("\\\\") != std::string::npos) return std::nullopt;
+  for (unsigned char c : p)
+    if (c < 0x20 || c == 0x7f) return std::nullopt;
+  return p;
+}
+
+std::string lower(const std::string& s) { return text::toLower(s); }
+
+std::string parentOf(const std::string& path) {
+  auto slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string quoted(const std::string& s) {
+  std::string r = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      r += '\\';
+      r += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      r += buf;
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  return r + "\"";
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads a quoted text starting at s[i] == '"'; i ends after the closing quote.
+bool readQuoted(const std::string& s, std::size_t& i, std::string& out) {
+  if (i >= s.size() || s[i] != '"') return false;
+  ++i;
+  out.clear();
+  while (i < s.size()) {
+    char c = s[i++];
+    if (c == '"') return true;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (i >= s.size()) return false;
+    char n = s[i++];
+    if (n == '"' || n == '\\') {
+      out += n;
+    } else if (n == 'x' && i + 1 < s.size() && hexDigit(s[i]) >= 0 && hexDigit(s[i + 1]) >= 0) {
+      out += static_cast<char>(hexDigit(s[i]) * 16 + hexDigit(s[i + 1]));
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool rootMatches(RegRoot root, const std::string& name) {
+  if (root == RegRoot::CurrentUser) return text::iequals(name, "HKEY_CURRENT_USER") || text::iequals(name, "HKCU");
+  return text::iequals(name, "HKEY_LOCAL_MACHINE") || text::iequals(name, "HKLM");
+}
+
+// Makes the missing folders one level at a time, so that each one gets the mode asked for.
+bool makeFolders(const std::string& folder, mode_t mode, int& err) {
+  std::filesystem::path acc;
+  for (const auto& part : std::filesystem::path(folder)) {
+    acc /= part;
+    struct stat st {};
+    if (::stat(acc.c_str(), &st) == 0) continue;
+    if (::mkdir(acc.c_str(), mode) != 0 && errno != EEXIST) {
+      err = errno;
+      return false;
+    }
+  }
+  return true;
+}
+
+void addKeyWithParents(PosixRegistry::Tree& tree, const std::string& path) {
+  std::string p = path;
+  for (;;) {
+    auto& k = tree[lower(p)];
+    if (k.path.empty()) k.path = p;
+    if (p.empty()) return;
+    p = parentOf(p);
+  }
+}
+
+}  // namespace
+
+PosixRegistry::Files PosixRegistry::filesUnder(const std::string& userConfigFolder, const std::string& machineConfigFolder) {
+  return {userConfigFolder + "/" + kFolder + "/user.reg", machineConfigFolder + "/" + kFolder + "/machine.reg"};
+}
+
+PosixRegistry::Files PosixRegistry::filesUnder(const platform::IFolders& folders) {
+  return filesUnder(folders.userConfigFolder(), folders.machineConfigFolder());
+}
+
+PosixRegistry::PosixRegistry(Files files) : files_(std::move(files)) {}
+
+const char* PosixRegistry::rootName(RegRoot root) {
+  return root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+void PosixRegistry::say(const std::string& text) const {
+  if (notice_) notice_(text);
+  else reportError("PosixRegistry", "registry", text);
+}
+
+PosixRegistry::Root& PosixRegistry::rootData(RegRoot root) const {
+  return root == RegRoot::CurrentUser ? user_ : machine_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file format.
+
+std::string PosixRegistry::serialise(RegRoot root, const Tree& tree) {
+  std::string out = std::string(kHeader) + "\n";
+  for (const auto& [lk, key] : tree) {
+    if (lk.empty() && key.values.empty()) continue;
+    out += "\n[";
+    out += rootName(root);
+    if (!key.path.empty()) out += "\\" + key.path;
+    out += "]\n";
+    for (const auto& [ln, nv] : key.values) {
+      const auto& [name, v] = nv;
+      out += name.empty() ? std::string("@") : quoted(name);
+      out += '=';
+      if (v.type == RegType::Dword) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(v.number));
+        out += buf;
+      } else {
+        out += quoted(v.text);
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+bool PosixRegistry::parse(RegRoot root, const std::string& content, Tree& tree, std::string& reason) {
+  tree.clear();
+  tree[""] = Key{};
+  auto lines = text::split(content, "\n");
+  bool sawHeader = false;
+  Key* current = nullptr;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::string line = lines[n];
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string where = "line " + std::to_string(n + 1) + ": ";
+    // A byte-order mark may open a file that an editor saved.
+    if (n == 0 && text::startsWith(line, "\xEF\xBB\xBF")) line.erase(0, 3);
+    std::string t = text::trim(line);
+    if (t.empty() || t[0] == ';') continue;
+    if (!sawHeader) {
+      if (t != kHeader && t != "REGEDIT4") {
+        reason = where + "not a registry file";
+        return false;
+      }
+      sawHeader = true;
+      continue;
+    }
+    if (t.front() == '[') {
+      if (t.back() != ']' || t.size() < 3 || t[1] == '-') {
+        reason = where + "not a key line";
+        return false;
+      }
+      std::string full = t.substr(1, t.size() - 2);
+      auto slash = full.find('\\');
+      std::string first = full.substr(0, slash);
+      if (!rootMatches(root, first)) {
+        reason = where + "key of another root: " + first;
+        return false;
+      }
+      auto path = cleanPath(slash == std::string::npos ? std::string() : full.substr(slash + 1));
+      if (!path) {
+        reason = where + "bad key name";
+        return false;
+      }
+      addKeyWithParents(tree, *path);
+      current = &tree[lower(*path)];
+      continue;
+    }
+    if (!current) {
+      reason = where + "value outside a key";
+      return false;
+    }
+    std::size_t i = 0;
+    std::string name;
+    if (t[0] == '@') {
+      i = 1;
+    } else if (!readQuoted(t, i, name)) {
+      reason = where + "bad value name";
+      return false;
+    }
+    if (i >= t.size() || t[i] != '=') {
+      reason = where + "missing '='";
+      return false;
+    }
+    ++i;
+    RegValue v;
+    if (i < t.size() && t[i] == '"') {
+      v.type = RegType::String;
+      if (!readQuoted(t, i, v.text) || i != t.size()) {
+        reason = where + "bad string value";
+        return false;
+      }
+    } else if (text::istartsWith(t.substr(i), "dword:")) {
+      std::string hex = t.substr(i + 6);
+      if (hex.empty() || hex.size() > 8) {
+        reason = where + "bad dword value";
+        return false;
+      }
+      std::uint32_t x = 0;
+      for (char c : hex) {
+        int d = hexDigit(c);
+        if (d < 0) {
+          reason = where + "bad dword value";
+          return false;
+        }
+        x = x * 16 + static_cast<std::uint32_t>(d);
+      }
+      v.type = RegType::Dword;
+      v.number = x;
+    } else {
+      reason = where + "a value type this store does not keep";
+      return false;
+    }
+    current->values[lower(name)] = {name, v};
+  }
+  if (!sawHeader && content.find_first_not_of(" \t\r\n") != std::string::npos) {
+    reason = "not a registry file";
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keeping the in-memory root in step with its file.
+
+PosixRegistry::Signature PosixRegistry::signatureOf(const std::string& path) {
+  Signature sig;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    sig.present = true;
+    sig.dev = st.st_dev;
+    sig.ino = st.st_ino;
+    sig.size = static_cast<std::uint64_t>(st.st_size);
+    sig.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
+  return sig;
+}
+
+void PosixRegistry::refresh(RegRoot root) const {
+  Root& r = rootData(root);
+  const std::string& path = fileOf(root);
+  Signature sig = signatureOf(path);
+  if (r.loaded && sig == r.sig) return;
+  r.loaded = true;
+  r.sig = sig;
+  r.damaged = false;
+  r.tree.clear();
+  r.tree[""] = Key{};
+  if (!sig.present) return;
+
+  std::string content;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    say(path + " can't be read (" + std::string(std::strerror(errno)) + "); its root reads as empty");
+    return;
+  }
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    content.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+
+  Tree tree;
+  std::string reason;
+  if (parse(root, content, tree, reason)) {
+    r.tree = std::move(tree);
+    return;
+  }
+  // Keep the unreadable file for whoever wants to look at it, under a name that says why.
+  std::string aside = path + ".unreadable";
+  for (int k = 2; ::access(aside.c_str(), F_OK) == 0 && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
+  if (::rename(path.c_str(), aside.c_str()) == 0) {
+    r.sig = Signature{};
+    say(path + " can't be parsed (" + reason + "); kept as " + aside + ", starting empty");
+  } else {
+    // Writing now would destroy the file, so the root stays read-only until it is mended.
+    r.damaged = true;
+    say(path + " can't be parsed (" + reason + ") and can't be set aside; its root reads as empty");
+  }
+}
+
+bool PosixRegistry::writable(RegRoot root) {
+  const std::string& path = fileOf(root);
+  if (rootData(root).damaged) {
+    lastError_ = EIO;
+    return false;
+  }
+  std::string folder = folderOf(path);
+  bool privateRoot = root == RegRoot::CurrentUser;
+  if (!makeFolders(folder, privateRoot ? 0700 : 0755, lastError_)) return false;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    lastError_ = errno;
+    return false;
+  }
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    lastError_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool PosixRegistry::commit(RegRoot root, Tree before) {
+  Root& r = rootData(root);
+  const std::string& path = fileOf(root);
+  if (!writeFileAtomically(path, serialise(root, r.tree), root == RegRoot::CurrentUser ? 0600 : 0644)) {
+    lastError_ = errno ? errno : EIO;
+    r.tree = std::move(before);
+    return false;
+  }
+  // Our own write must not count as a change from outside.
+  r.sig = signatureOf(path);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The contract.
+
+bool PosixRegistry::keyExists(RegRoot root, const std::string& subKey) const {
+  auto p = cleanPath(subKey);
+  if (!p) return false;
+  refresh(root);
+  return rootData(root).tree.count(lower(*p)) > 0;
+}
+
+bool PosixRegistry::createKey(RegRoot root, const std::string& subKey, bool* existed) {
+  if (existed) *existed = false;
+  auto p = cleanPath(subKey);
+  if (!p) {
+    lastError_ = EINVAL;
+    return false;
+  }
+  refresh(root);
+  // A key is opened for writing even when it is there already, so an unwritable root fails
+  // the same way every time.
+  if (!writable(root)) return false;
+  Root& r = rootData(root);
+  if (r.tree.count(lower(*p))) {
+    if (existed) *existed = true;
+    return true;
+  }
+  Tree before = r.tree;
+  addKeyWithParents(r.tree, *p);
+  return commit(root, std::move(before));
+}
+
+bool PosixRegistry::deleteKey(RegRoot root, const std::string& subKey) {
+  auto p = cleanPath(subKey);
+  if (!p || p->empty()) {
+    lastError_ = EINVAL;
+    return false;
+  }
+  refresh(root);
+  Root& r = rootData(root);
+  std::string lk = lower(*p);
+  if (!r.tree.count(lk)) {
+    lastError_ = ENOENT;
+    return false;
+  }
+  if (!writable(root)) return false;
+  Tree before = r.tree;
+  for (auto it = r.tree.begin(); it != r.tree.end();) {
+    if (it->first == lk || text::startsWith(it->first, lk + "\\")) it = r.tree.erase(it);
+    else ++it;
+  }
+  return commit(root, std::move(before));
+}
+
+std::optional<RegValue> PosixRegistry::readValue(RegRoot root, const std::string& subKey, const std::string& name) const {
+  auto p = cleanPath(subKey);
+  if (!p) return std::nullopt;
+  refresh(root);
+  const Root& r = rootData(root);
+  auto k = r.tree.find(lower(*p));
+  if (k == r.tree.end()) return std::nullopt;
+  auto v = k->second.values.find(lower(name));
+  if (v == k->second.values.end()) return std::nullopt;
+  return v->second.second;
+}
+
+bool PosixRegistry::writeValue(RegRoot root, const std::string& subKey, const std::string& name, const RegValue& value) {
+  auto p = cleanPath(subKey);
+  if (!p) {
+    lastError_ = EINVAL;
+    return false;
+  }
+  refresh(root);
+  Root& r = rootData(root);
+  auto k = r.tree.find(lower(*p));
+  if (k == r.tree.end()) {
+    lastError_ = ENOENT;
+    return false;
+  }
+  if (!writable(root)) return false;
+  Tree before = r.tree;
+  auto& slot = k->second.values[lower(name)];
+  // A value keeps the spelling of its name from when it was first written.
+  if (slot.first.empty()) slot.first = name;
+  slot.second = value;
+  return commit(root, std::move(before));
+}
+
+bool PosixRegistry::deleteValue(RegRoot root, const std::string& subKey, const std::string& name) {
+  auto p = cleanPath(subKey);
+  if (!p) {
+    lastError_ = EINVAL;
+    return false;
+  }
+  refresh(root);
+  Root& r = rootData(root);
+  auto k = r.tree.find(lower(*p));
+  if (k == r.tree.end() || !k->second.values.count(lower(name))) {
+    lastError_ = ENOENT;
+    return false;
+  }
+  if (!writable(root)) return false;
+  Tree before = r.tree;
+  r.tree[lower(*p)].values.erase(lower(name));
+  return commit(root, std::move(before));
+}
+
+std::vector<std::string> PosixRegistry::subKeys(RegRoot root, const std::string& subKey) const {
+  std::vector<std::string> out;
+  auto p = cleanPath(subKey);
+  if (!p) return out;
+  refresh(root);
+  std::string prefix = p->empty() ? std::string() : lower(*p) + "\\";
+  for (const auto& [lk, key] : rootData(root).tree) {
+    if (lk.empty() || !text::startsWith(lk, prefix)) continue;
+    std::string rest = lk.substr(prefix.size());
+    if (rest.empty() || rest.find('\\') != std::string::npos) continue;
+    out.push_back(key.path.substr(key.path.size() - rest.size()));
+  }
+  return out;
+}
+
+std::vector<std::string> PosixRegistry::valueNames(RegRoot root, const std::string& subKey) const {
+  std::vector<std::string> out;
+  auto p = cleanPath(subKey);
+  if (!p) return out;
+  refresh(root);
+  const Root& r = rootData(root);
+  auto k = r.tree.find(lower(*p));
+  if (k == r.tree.end()) return out;
+  for (const auto& [ln, nv] : k->second.values) out.push_back(nv.first);
+  return out;
+}
+
+}  // namespace vornex::posix

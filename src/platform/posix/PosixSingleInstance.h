@@ -1,0 +1,54 @@
+#pragma once
+// One running instance per user, through a local socket in a folder only that user can enter:
+// $XDG_RUNTIME_DIR/ad-vornex/ (or, where that is not set up, /tmp/ad-vornex-UID/, made private).
+// The instance that holds the lock file "instance.lock" listens on "instance.sock"; a later start
+// connects and writes one request line, and the running instance answers "ok" once it has queued
+// it. Both ends check who is on the other side (SO_PEERCRED): a peer of another user is refused.
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/ISingleInstance.h"
+
+namespace vornex::posix {
+
+class PosixSingleInstance : public platform::ISingleInstance {
+ public:
+  // post hands work to the user-interface thread; it is called from the listening thread.
+  using Post = std::function<void(std::function<void()>)>;
+
+  // folder empty: the default folder above.
+  PosixSingleInstance(std::string folder, Post post);
+  ~PosixSingleInstance() override;
+  PosixSingleInstance(const PosixSingleInstance&) = delete;
+  PosixSingleInstance& operator=(const PosixSingleInstance&) = delete;
+
+  static std::string defaultFolder();
+  const std::string& folder() const { return folder_; }
+  std::string socketPath() const { return folder_ + "/instance.sock"; }
+  // Why the last claim or send failed, for the error log.
+  const std::string& lastProblem() const { return problem_; }
+
+  Claim claim(std::function<void(const std::string&)> onRequest) override;
+  bool send(const std::string& request) override;
+
+  // Longest request line taken; longer ones are refused.
+  static constexpr std::size_t kMaxRequest = 1024;
+
+ private:
+  bool ensurePrivateFolder();
+  void listen();
+  void serve(int client);
+
+  std::string folder_;
+  Post post_;
+  std::function<void(const std::string&)> onRequest_;
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  int stopPipe_[2] = {-1, -1};
+  std::thread listener_;
+  std::string problem_;
+};
+
+}  // namespace vornex::posix

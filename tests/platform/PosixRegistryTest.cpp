@@ -1,0 +1,250 @@
+// The settings store on disk: the file format, keeping files in step, unreadable files kept
+// aside, crash safety and roots the running user may not write.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/posix/PosixRegistry.h"
+#include "support/TempFolder.h"
+
+namespace vornex {
+namespace {
+using platform::RegRoot;
+using platform::RegType;
+using platform::RegValue;
+using posix::PosixRegistry;
+using testing::TempFolder;
+
+constexpr RegRoot HKCU = RegRoot::CurrentUser;
+constexpr RegRoot HKLM = RegRoot::LocalMachine;
+
+RegValue str(std::string s) { return {RegType::String, std::move(s), 0}; }
+RegValue dword(std::uint32_t n) { return {RegType::Dword, {}, n}; }
+
+class PosixRegistryTest : public ::testing::Test {
+ protected:
+  TempFolder tmp;
+  PosixRegistry::Files files = PosixRegistry::filesUnder(tmp / "config", tmp / "machine");
+  std::vector<std::string> notices;
+
+  std::unique_ptr<PosixRegistry> open() {
+    auto r = std::make_unique<PosixRegistry>(files);
+    r->setNoticeSink([this](const std::string& n) { notices.push_back(n); });
+    return r;
+  }
+  static bool put(PosixRegistry& r, RegRoot root, const std::string& key, const std::string& name, const RegValue& v) {
+    return r.createKey(root, key) && r.writeValue(root, key, name, v);
+  }
+};
+
+bool sameValue(const std::optional<RegValue>& a, const RegValue& b) {
+  return a && a->type == b.type && (b.type == RegType::String ? a->text == b.text : a->number == b.number);
+}
+
+TEST_F(PosixRegistryTest, ValuesSurviveAFreshReadOfTheFile) {
+  struct Case {
+    std::string name;
+    RegValue value;
+  };
+  const std::vector<Case> cases = {
+      {"Plain", str("True")},
+      {"Empty", str("")},
+      {"Quote \"inside\"", str("say \"hi\"")},
+      {"Back\\slash", str("C:\\Program Files\\Ad Vornex\\")},
+      {"Ends with backslash", str("\\")},
+      {"Control", str("line one\nline two\ttab\r")},
+      {"Escape look-alike", str("\\x41 is not A")},
+      {"Latin", str("caf\xC3\xA9 \xE2\x82\xAC")},
+      {"", str("the unnamed value")},
+      {"Zero", dword(0)},
+      {"Five", dword(5)},
+      {"Largest", dword(0xFFFFFFFFu)},
+  };
+  {
+    auto r = open();
+    for (const auto& c : cases) ASSERT_TRUE(put(*r, HKCU, "SOFTWARE\\VornexSoft\\Ad Vornex\\Settings", c.name, c.value)) << c.name;
+  }
+  auto again = open();
+  for (const auto& c : cases)
+    EXPECT_TRUE(sameValue(again->readValue(HKCU, "SOFTWARE\\VornexSoft\\Ad Vornex\\Settings", c.name), c.value)) << c.name;
+  EXPECT_TRUE(notices.empty());
+  std::string text = TempFolder::read(files.user);
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\SOFTWARE\\VornexSoft\\Ad Vornex\\Settings]"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Five\"=dword:00000005"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Quote \\\"inside\\\"\"=\"say \\\"hi\\\"\""), std::string::npos) << text;
+  EXPECT_NE(text.find("@=\"the unnamed value\""), std::string::npos) << text;
+}
+
+TEST_F(PosixRegistryTest, NamesIgnoreLetterCaseAndKeepTheirFirstSpelling) {
+  auto r = open();
+  ASSERT_TRUE(put(*r, HKCU, "Software\\Vendor\\App", "RunInstall", str("1")));
+  EXPECT_TRUE(r->keyExists(HKCU, "SOFTWARE\\VENDOR\\app"));
+  EXPECT_TRUE(sameValue(r->readValue(HKCU, "software\\vendor\\APP", "runinstall"), str("1")));
+  ASSERT_TRUE(r->writeValue(HKCU, "SOFTWARE\\vendor\\App", "RUNINSTALL", str("2")));
+  EXPECT_EQ(r->valueNames(HKCU, "Software\\Vendor\\App"), std::vector<std::string>{"RunInstall"});
+  EXPECT_EQ(r->subKeys(HKCU, "software"), std::vector<std::string>{"Vendor"});
+  EXPECT_TRUE(sameValue(open()->readValue(HKCU, "Software\\Vendor\\App", "RunInstall"), str("2")));
+}
+
+TEST_F(PosixRegistryTest, KeysAndRootsAreKeptApart) {
+  auto r = open();
+  bool existed = true;
+  ASSERT_TRUE(r->createKey(HKCU, "Software\\Microsoft\\Internet Explorer\\TypedURLs", &existed));
+  EXPECT_FALSE(existed);
+  ASSERT_TRUE(r->createKey(HKCU, "Software\\Microsoft\\Internet Explorer\\TypedURLs", &existed));
+  EXPECT_TRUE(existed);
+  // Empty keys are written too, so a recreated key is there after a restart.
+  auto again = open();
+  EXPECT_TRUE(again->keyExists(HKCU, "Software\\Microsoft\\Internet Explorer\\TypedURLs"));
+  EXPECT_TRUE(again->keyExists(HKCU, "Software\\Microsoft"));
+  EXPECT_FALSE(again->keyExists(HKLM, "Software\\Microsoft"));
+  EXPECT_FALSE(again->writeValue(HKCU, "Software\\Missing", "x", str("y")));
+  EXPECT_EQ(again->lastError(), ENOENT);
+  // A key path with an empty step is no key at all.
+  EXPECT_FALSE(again->createKey(HKCU, "Software\\\\Twice"));
+}
+
+TEST_F(PosixRegistryTest, DeletingAKeyTakesEverythingBelowItAndNothingElse) {
+  auto r = open();
+  ASSERT_TRUE(put(*r, HKCU, "A\\B\\C", "v", str("1")));
+  ASSERT_TRUE(put(*r, HKCU, "A\\B2", "v", str("2")));
+  ASSERT_TRUE(put(*r, HKCU, "A\\B", "v", str("3")));
+  ASSERT_TRUE(r->deleteKey(HKCU, "a\\b"));
+  auto again = open();
+  EXPECT_FALSE(again->keyExists(HKCU, "A\\B"));
+  EXPECT_FALSE(again->keyExists(HKCU, "A\\B\\C"));
+  EXPECT_TRUE(sameValue(again->readValue(HKCU, "A\\B2", "v"), str("2")));
+  EXPECT_FALSE(again->deleteKey(HKCU, "A\\B"));
+  EXPECT_EQ(again->lastError(), ENOENT);
+  ASSERT_TRUE(again->deleteValue(HKCU, "A\\B2", "V"));
+  EXPECT_FALSE(open()->readValue(HKCU, "A\\B2", "v"));
+}
+
+TEST_F(PosixRegistryTest, TheUserRootIsPrivateAndTheMachineRootReadableByAll) {
+  auto r = open();
+  ASSERT_TRUE(put(*r, HKCU, "K", "v", str("1")));
+  ASSERT_TRUE(put(*r, HKLM, "K", "v", str("1")));
+  EXPECT_EQ(TempFolder::mode(files.user), 0600u);
+  EXPECT_EQ(TempFolder::mode(tmp / "config/Ad Vornex"), 0700u);
+  EXPECT_EQ(TempFolder::mode(tmp / "config/Ad Vornex/registry"), 0700u);
+  EXPECT_EQ(TempFolder::mode(files.machine), 0644u);
+  EXPECT_EQ(TempFolder::mode(tmp / "machine/Ad Vornex/registry"), 0755u);
+}
+
+TEST_F(PosixRegistryTest, AChangeMadeOnDiskIsSeenAtTheNextRead) {
+  auto r = open();
+  ASSERT_TRUE(put(*r, HKCU, "K", "v", str("old")));
+  TempFolder::write(files.user, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"new\"\r\n");
+  EXPECT_TRUE(sameValue(r->readValue(HKCU, "K", "v"), str("new")));
+  // A write starts from what is on disk, so the outside change is kept.
+  ASSERT_TRUE(put(*r, HKCU, "K", "w", str("mine")));
+  auto again = open();
+  EXPECT_TRUE(sameValue(again->readValue(HKCU, "K", "v"), str("new")));
+  EXPECT_TRUE(sameValue(again->readValue(HKCU, "K", "w"), str("mine")));
+}
+
+TEST_F(PosixRegistryTest, AFileThatCantBeParsedIsKeptAsideAndTheRootStartsEmpty) {
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"not a registry file", "hello\n"},
+      {"value before any key", "Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n"},
+      {"a type the store does not keep", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,02\n"},
+      {"dword too long", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=dword:123456789\n"},
+      {"unterminated text", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\n"},
+      {"key of the other root", "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\K]\n"},
+      {"text after the value", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\" x\n"},
+  };
+  int n = 0;
+  for (const auto& [why, content] : bad) {
+    SCOPED_TRACE(why);
+    ++n;
+    TempFolder::write(files.user, content);
+    notices.clear();
+    auto r = open();
+    EXPECT_FALSE(r->keyExists(HKCU, "K"));
+    std::string aside = files.user + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n));
+    EXPECT_EQ(TempFolder::read(aside), content);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("kept as " + aside), std::string::npos) << notices[0];
+    // The root works again from empty.
+    ASSERT_TRUE(put(*r, HKCU, "K", "a", str("fresh")));
+    EXPECT_TRUE(sameValue(open()->readValue(HKCU, "K", "a"), str("fresh")));
+    std::filesystem::remove(files.user);
+  }
+}
+
+TEST_F(PosixRegistryTest, AWriteCutShortLeavesTheOldFileWhole) {
+  {
+    auto r = open();
+    ASSERT_TRUE(put(*r, HKCU, "K", "v", str("old")));
+  }
+  std::string before = TempFolder::read(files.user);
+  // What a crash in the middle of a write leaves: a partly written temporary file beside it.
+  TempFolder::write(files.user + ".Xq3ZkA", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"v\"=\"ne");
+  auto r = open();
+  EXPECT_TRUE(sameValue(r->readValue(HKCU, "K", "v"), str("old")));
+  EXPECT_TRUE(notices.empty());
+
+  // A write that fails on the way (the file-size limit stands in for a full disk) changes neither
+  // the file nor what the store answers.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    bool wrote = r->writeValue(HKCU, "K", "v", str(std::string(4096, 'n')));
+    auto still = r->readValue(HKCU, "K", "v");
+    ::_exit(!wrote && r->lastError() != 0 && still && still->text == "old" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TempFolder::read(files.user), before);
+  ASSERT_TRUE(r->writeValue(HKCU, "K", "v", str("new")));
+  EXPECT_TRUE(sameValue(open()->readValue(HKCU, "K", "v"), str("new")));
+}
+
+// Runs f as an ordinary user: as the administrator the test drops to "nobody" in a child
+// process, since file modes do not stop the administrator.
+template <class F>
+int asOrdinaryUser(const std::string& root, F f) {
+  bool admin = ::geteuid() == 0;
+  if (admin) ::chmod(root.c_str(), 0755);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (admin && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    ::_exit(f());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST_F(PosixRegistryTest, AMachineRootTheUserMayNotWriteRefusesKeysButStillReads) {
+  {
+    auto r = open();
+    ASSERT_TRUE(put(*r, HKLM, "SOFTWARE\\VornexSoft\\Ad Vornex", "Last Installed Version", str("1.0")));
+  }
+  std::string machineFolder = tmp / "machine/Ad Vornex/registry";
+  if (::geteuid() != 0) ::chmod(machineFolder.c_str(), 0555);
+  std::string parent = tmp.path();
+  int rc = asOrdinaryUser(parent, [&] {
+    PosixRegistry r(files);
+    r.setNoticeSink([](const std::string&) {});
+    auto v = r.readValue(HKLM, "SOFTWARE\\VornexSoft\\Ad Vornex", "Last Installed Version");
+    if (!v || v->text != "1.0") return 1;
+    // Even a key that is there can't be opened for writing.
+    if (r.createKey(HKLM, "SOFTWARE\\VornexSoft\\Ad Vornex")) return 2;
+    if (r.lastError() != EACCES) return 3;
+    if (r.createKey(HKLM, "SOFTWARE\\VornexSoft\\Ad Vornex\\Settings")) return 4;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
+}  // namespace vornex
