@@ -2,11 +2,15 @@
 // user and the pages do in them, and printing what they show.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
+#include "browser/basIE_Utilities.h"
 #include "common/Text.h"
 #include "platform/dom/Node.h"
 #include "scenario/Runner.h"
+#include "shell/basSystem.h"
+#include "store/MRegistry.h"
 
 namespace vornex::scenario {
 namespace {
@@ -319,9 +323,117 @@ void domCommand(Runner& r, const Statement& s) {
   }
 }
 
+// The browser utilities, run as the program runs them, in a process of their own.
+struct UtilitiesState {
+  explicit UtilitiesState(Runner& r) : runner(r) { app.enabled = true; }
+  Runner& runner;
+  sim::SimProcess* process = nullptr;
+  shell::AppState app;
+  std::unique_ptr<store::MRegistry> reg;
+  std::unique_ptr<shell::basSystem> sys;
+  std::unique_ptr<browser::IEUtilities> ie;
+
+  browser::IEUtilities& utilities() {
+    if (!ie) {
+      process = &runner.desk().createProcess("browser utilities");
+      reg = std::make_unique<store::MRegistry>(runner.desk().registry(), app.settingsRoot);
+      sys = std::make_unique<shell::basSystem>(process->platform(), app, *reg);
+      ie = std::make_unique<browser::IEUtilities>(browser::IEUtilities{process->platform(), app, [this] { return sys->MouseClick(); }});
+    }
+    return *ie;
+  }
+};
+
+void ieCommand(Runner& r, const Statement& s) {
+  const std::string usage =
+      "open-url URL | launch COMMAND [direct] | login-dialog on|off | default-browser | temp-folder | temp-file | "
+      "notify [WINDOW] | find-process-window PID WINDOW | version | window-title | start-page [URL] | "
+      "animations [VALUE] | script-debugger [VALUE] | error-dialog VALUE";
+  if (s.words.size() < 2) throw ScenarioError("usage: ie " + usage);
+  auto& st = r.ext<UtilitiesState>();
+  auto& ie = st.utilities();
+  const std::string& verb = s.words[1];
+  auto say = [&](const std::string& t) { r.say("ie", t); };
+  auto windowArg = [&](std::size_t i) -> platform::WindowHandle {
+    if (i >= s.words.size()) return 0;
+    auto& names = r.ext<BrowserNames>().names;
+    if (auto it = names.find(s.words[i]); it != names.end()) return it->second;
+    return static_cast<platform::WindowHandle>(toNumber(s.words[i], "the window"));
+  };
+  if (verb == "open-url") {
+    needWords(s, 2, 2, "open-url URL");
+    auto before = st.app.launchedBrowserPid;
+    browser::OpenURL(ie, s.words[2]);
+    say("OpenURL(" + Transcript::quote(s.words[2]) + ")" +
+        (st.app.launchedBrowserPid != before ? " started process " + std::to_string(st.app.launchedBrowserPid)
+                                              : std::string(" started nothing")));
+    r.desk().loop().pumpPending();
+  } else if (verb == "launch") {
+    needWords(s, 2, 3, "launch COMMAND [direct]");
+    bool direct = s.words.size() == 4 && s.words[3] == "direct";
+    bool ok = browser::LaunchProcess(ie, s.words[2], direct);
+    say(std::string("LaunchProcess -> ") + (ok ? "true" : "false") + ", launched-browser process id " +
+        std::to_string(st.app.launchedBrowserPid));
+    r.desk().loop().pumpPending();
+  } else if (verb == "login-dialog") {
+    needWords(s, 2, 2, "login-dialog on|off");
+    st.app.loginDialogOpen = s.words[2] == "on";
+    say(std::string("password dialog ") + (st.app.loginDialogOpen ? "open" : "closed"));
+  } else if (verb == "default-browser") {
+    std::int32_t code = 0;
+    std::string path = browser::DefaultBrowserPath(ie, code);
+    say("DefaultBrowserPath -> " + Transcript::quote(path) + " code " + std::to_string(code));
+  } else if (verb == "temp-folder") {
+    say("TempFolder -> " + Transcript::quote(r.desk().sandbox().display(browser::TempFolder(ie))));
+  } else if (verb == "temp-file") {
+    say("NewTempFileName -> " + Transcript::quote(browser::NewTempFileName(ie)));
+  } else if (verb == "notify") {
+    needWords(s, 1, 2, "notify [WINDOW]");
+    platform::WindowHandle h = windowArg(2);
+    browser::NotifyBrowsers(ie, h);
+    say("NotifyBrowsers -> " + std::to_string(h));
+  } else if (verb == "find-process-window") {
+    needWords(s, 3, 3, "find-process-window PID WINDOW");
+    auto h = browser::FindProcessWindow(ie, toNumber(s.words[2], "the process id"), windowArg(3));
+    say("FindProcessWindow -> " + std::to_string(h));
+  } else if (verb == "version") {
+    say("IEVersion -> " + Transcript::quote(browser::IEVersion(ie)));
+  } else if (verb == "window-title") {
+    say("IEWindowTitle -> " + Transcript::quote(browser::IEWindowTitle(ie)));
+  } else if (verb == "start-page") {
+    if (s.words.size() > 2) say(std::string("SetStartPage -> ") + (browser::SetStartPage(ie, s.words[2]) ? "true" : "false"));
+    else say("GetStartPage -> " + Transcript::quote(browser::GetStartPage(ie)));
+  } else if (verb == "animations" || verb == "script-debugger" || verb == "error-dialog") {
+    if (s.words.size() > 2) {
+      platform::WindowHandle h = windowArg(3);
+      if (verb == "animations") browser::SetPlayAnimations(ie, s.words[2], h);
+      else if (verb == "script-debugger") browser::SetScriptDebugger(ie, s.words[2], h);
+      else browser::SetErrorDialog(ie, s.words[2], h);
+      r.desk().loop().pumpPending();
+    } else if (verb == "animations") {
+      say("GetPlayAnimations -> " + Transcript::quote(browser::GetPlayAnimations(ie)));
+    } else if (verb == "script-debugger") {
+      say("GetScriptDebugger -> " + Transcript::quote(browser::GetScriptDebugger(ie)));
+    } else {
+      throw ScenarioError("usage: ie error-dialog VALUE [WINDOW]");
+    }
+  } else {
+    throw ScenarioError("usage: ie " + usage);
+  }
+}
+
 }  // namespace
 
 void registerBrowserCommands(Registry& reg) {
+  reg.add("ie",
+          "open-url URL | launch COMMAND [direct] | login-dialog on|off | default-browser | temp-folder | temp-file | "
+          "notify [WINDOW] | find-process-window PID WINDOW | version | window-title | start-page [URL] | "
+          "animations [VALUE [WINDOW]] | script-debugger [VALUE [WINDOW]] | error-dialog VALUE [WINDOW]",
+          "Runs a browser utility as the program does (in a process of its own) and shows its answer: opening an "
+          "address in a new browser, the default browser, temporary files, the notice to open browser windows, and "
+          "the browser's settings.",
+          ieCommand);
+
   reg.add("page", "URL <<END ... END  |  URL file PATH",
           "Puts a page on the simulated web at URL, from the body or from a file of the sandbox. An address with no "
           "page loads an empty one.",
