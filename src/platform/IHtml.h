@@ -72,6 +72,9 @@ class IHTMLElement {
   // Upper-case tag name ("A", "IMG"); empty for a text node.
   virtual std::string tagName() const = 0;
   virtual std::string id() const = 0;
+  // The element as text, as script shows it: a link's address for A and AREA, "[object]" for
+  // any other element, the text of a text node.
+  virtual std::string toString() const = 0;
 
   // Attributes. Names compare without regard to case unless flags has 1. Without flags 2 an
   // address attribute (href, src, action, background, codeBase, data) answers the full address

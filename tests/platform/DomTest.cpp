@@ -154,6 +154,8 @@ TEST(Dom, PropertiesByName) {
   EXPECT_EQ(d->getElementById("e")->property("src"), "http://f/m.swf");
   EXPECT_EQ(d->getElementById("e")->property("value"), std::nullopt);
   EXPECT_EQ(a->property("noSuchThing"), std::nullopt);
+  EXPECT_EQ(a->toString(), "http://ad.net/c");
+  EXPECT_EQ(body->toString(), "[object]");
 }
 
 TEST(Dom, SettingHandlersScriptTextAndDeferredFlag) {

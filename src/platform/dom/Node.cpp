@@ -123,6 +123,12 @@ std::string Node::id() const {
   return a ? a->value : std::string();
 }
 
+std::string Node::toString() const {
+  if (kind_ != platform::NodeType::Element) return text_;
+  if (tag_ == "A" || tag_ == "AREA") return resolvedAttribute("href");
+  return "[object]";
+}
+
 const Attribute* Node::findAttribute(std::string_view name) const {
   for (const auto& a : attrs_)
     if (text::iequals(a.name, name)) return &a;

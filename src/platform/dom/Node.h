@@ -40,6 +40,7 @@ class Node : public platform::IHTMLElement, public std::enable_shared_from_this<
   bool setNodeValue(const std::string& value) override;
   std::string tagName() const override { return tag_; }
   std::string id() const override;
+  std::string toString() const override;
 
   std::optional<std::string> getAttribute(const std::string& name, int flags = 0) const override;
   bool setAttribute(const std::string& name, const std::string& value) override;
