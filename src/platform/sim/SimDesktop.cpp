@@ -12,7 +12,10 @@ SimDesktop::SimDesktop(std::string sandboxRoot, bool keepSandbox)
       folders_(*this),
       sound_(*this),
       system_(*this),
-      registry_(sandbox_, transcript_) {}
+      registry_(sandbox_, transcript_),
+      browsers_(*this) {
+  browsers_.setSettingsStore(&registry_);
+}
 
 SimProcess& SimDesktop::createProcess(const std::string& commandLine) {
   platform::ProcessId pid = nextPid_++;
