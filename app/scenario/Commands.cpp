@@ -5,6 +5,7 @@ namespace vornex::scenario {
 // Each subsystem's commands are added here, once that subsystem exists.
 void registerAllCommands(Registry& registry) {
   registerCoreCommands(registry);
+  registerBrowserCommands(registry);
   registerStoreCommands(registry);
   registerAdControlCommands(registry);
   registerSettingsCommands(registry);

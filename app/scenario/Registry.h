@@ -31,6 +31,7 @@ class Registry {
 // Every command of the vocabulary (the core and each subsystem's).
 void registerAllCommands(Registry& registry);
 void registerCoreCommands(Registry& registry);
+void registerBrowserCommands(Registry& registry);
 void registerStoreCommands(Registry& registry);
 void registerAdControlCommands(Registry& registry);
 void registerSettingsCommands(Registry& registry);

@@ -1,5 +1,7 @@
 #include "browser/basIE_Allowed.h"
 
+#include <cmath>
+
 #include "browser/basAddress.h"
 #include "common/Text.h"
 #include "store/XPathQuote.h"
@@ -95,17 +97,17 @@ std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::str
   std::string T, A;
   if (auto caret = type.find('^'); caret != std::string::npos) {
     A = crlfToSpaces(text::toLower(type.substr(caret + 1)));
-    auto index = text::toInt32(type.substr(0, caret)).value_or(0);
-    if (index < 0 || index >= shell::kAnnoyanceCount) index = 0;
-    T = annoyances[static_cast<std::size_t>(index)].key;
+    // The numeric value of the prefix (0 when it has none); an index outside the table names no kind.
+    long index = std::lround(text::leadingNumber(type.substr(0, caret)));
+    if (index >= 0 && index < shell::kAnnoyanceCount) T = annoyances[static_cast<std::size_t>(index)].key;
   } else {
     T = type;
   }
 
   link = quotesAndStarsToTilde(StripScheme(link));
   if (ad.state.platformClass != 2) {
-    link = link.substr(0, 100);
-    A = A.substr(0, 100);
+    link = text::utf8Prefix(link, 100);
+    A = text::utf8Prefix(A, 100);
   }
   if (!text::startsWith(site, "htt")) site = "http://" + site;
   std::string S = SiteOf(site);

@@ -39,4 +39,13 @@ std::optional<std::int32_t> toInt32(std::string_view s);
 // A 32-bit read that never fails: a non-number reads as 0, values saturate.
 std::int32_t toInt32Or0(std::string_view s);
 
+// The first n characters of a UTF-8 text, never cutting inside a character.
+std::string utf8Prefix(std::string_view s, std::size_t n);
+
+// The text as characters an XML 1.0 document can hold: valid UTF-8 is kept, a byte that does not
+// start a valid sequence is read as a Latin-1 character (as older pages were written), and control
+// characters other than tab, line feed and carriage return become blanks. Text from pages reaches
+// the rule files, and one stray byte must not make a whole file unreadable.
+std::string xmlSafeUtf8(std::string_view s);
+
 }  // namespace vornex::text

@@ -2,7 +2,7 @@
 
 namespace vornex::notifier {
 
-// What a deciding part asks of the notifier: turn the records not yet shown into lines. While no
+// What a decision asks of the notifier: turn the records not yet shown into lines. While no
 // notifier window exists the call does nothing.
 class INotifierRefresh {
  public:

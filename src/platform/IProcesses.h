@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -11,6 +12,9 @@ class IProcesses {
   virtual ProcessId currentProcessId() const = 0;
   // Starts a command line; 0 when it could not be started.
   virtual ProcessId startProcess(const std::string& commandLine) = 0;
+  // Starts a program with its arguments, each passed as it is (nothing in them is read as
+  // command-line syntax); 0 when it could not be started.
+  virtual ProcessId startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
   // Opens a file or address with its associated program, shown normally.
   virtual bool openWithAssociated(const std::string& target) = 0;
   // The program that opens web pages; empty when none is known.

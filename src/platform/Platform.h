@@ -1,6 +1,7 @@
 #pragma once
 // The platform contract: everything the system's own code may ask of the outside world.
 // A Part is handed one Platform and reaches the desktop, files, clock and input only through it.
+#include "platform/IBrowser.h"
 #include "platform/IClock.h"
 #include "platform/IDialogs.h"
 #include "platform/IFiles.h"
@@ -29,6 +30,7 @@ struct Platform {
   ISound& sound;
   ISystem& system;
   IRegistry& registry;
+  IBrowsers& browsers;
   ITray& tray;
   // Null where every process sees every other's top-level windows and captions (the simulated
   // desktop): instances of the program then find each other by their main window's caption.

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/ErrorLog.h"
+#include "browser/basIE_Utilities.h"
 #include "common/Text.h"
 #include "shell/basStrings.h"
 #include "shell/frmMM.h"
@@ -11,7 +12,6 @@
 #include "store/XmlDoc.h"
 
 namespace vornex::shell {
-using platform::RegRoot;
 
 namespace {
 
@@ -95,11 +95,13 @@ void basMain::Main() {
   state_.starting = false;
 }
 
+browser::IEUtilities basMain::BrowserUtilities() {
+  return browser::IEUtilities{p_, state_, [this] { return sys_.MouseClick(); }};
+}
+
 void basMain::ReadBrowserVersion() {
-  std::string version;
-  platform::RegValue v;
-  if (reg_.ReadRegValue(RegRoot::LocalMachine, kBrowserKey, "Version", v))
-    version = v.type == platform::RegType::String ? text::trimAtNull(v.text) : std::to_string(v.number);
+  auto ie = BrowserUtilities();
+  std::string version = browser::IEVersion(ie);
   state_.browserVersion = version;
   // The major number decides: "10" and "11" are later than 6, whatever their first digit.
   state_.ie6OrLater = BrowserMajorVersion(version) >= 6;
@@ -113,10 +115,9 @@ int basMain::BrowserMajorVersion(const std::string& version) {
   return static_cast<int>(n);
 }
 
-std::string basMain::StartPage() const {
-  platform::RegValue v;
-  if (!reg_.ReadRegValue(RegRoot::CurrentUser, kBrowserMainKey, "Start Page", v)) return {};
-  return v.type == platform::RegType::String ? text::trimAtNull(v.text) : std::string();
+std::string basMain::StartPage() {
+  auto ie = BrowserUtilities();
+  return browser::GetStartPage(ie);
 }
 
 void basMain::ReadStoredProtection() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "browser/IBrowserTracker.h"
+#include "browser/basIE_Utilities.h"
 #include "cleaning/ICleaning.h"
 #include "config/IAboutWindow.h"
 #include "config/IConfigWindow.h"
@@ -41,10 +42,6 @@ inline constexpr int kTrayDisabled = 102;
 inline constexpr int kTrayActive = 103;
 inline constexpr int kTrayPowerBlock = 104;
 inline constexpr const char* kFileDescription = "AD Vornex - Internet Privacy / Protection";
-
-// Where the browser keeps its version (machine root) and its start page (user root).
-inline constexpr const char* kBrowserKey = "Software\\Microsoft\\Internet Explorer";
-inline constexpr const char* kBrowserMainKey = "Software\\Microsoft\\Internet Explorer\\Main";
 
 // The parts connected to the program; a null member is a part that is not there.
 struct ProgramParts {
@@ -100,7 +97,7 @@ class basMain {
   // The counter tag in `stats` of an annoyance label: lower case, blanks as "_".
   static std::string CounterTag(const std::string& label);
   // The browser's start page.
-  std::string StartPage() const;
+  std::string StartPage();
 
   AppState& State() { return state_; }
   const AppState& State() const { return state_; }
@@ -134,6 +131,7 @@ class basMain {
   // settings are loaded (for the exit check of a "quit" start and the reset at start-up).
   void ReadStoredProtection();
   bool ExitAllowed();
+  browser::IEUtilities BrowserUtilities();
   void ReadBrowserVersion();
   std::unique_ptr<store::clsXMLrecordset> OpenRecordset(const char* name);
 

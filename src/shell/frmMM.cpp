@@ -548,8 +548,7 @@ void frmMM::StartUpdater() {
   std::string argument = "Vornex," + folderWithSeparator + "," + std::to_string(kVersionMajor) + "." +
                          std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision) + "," +
                          (s.passwordProtection ? "True" : "False");
-  auto quoted = [](const std::string& t) { return "\"" + text::replaceAll(text::replaceAll(t, "\\", "\\\\"), "\"", "\\\"") + "\""; };
-  bool started = p_.files.exists(updater) && p_.processes.startProcess(quoted(updater) + " " + quoted(argument)) != 0;
+  bool started = p_.files.exists(updater) && p_.processes.startProgram(updater, {argument}) != 0;
   if (started) return;
   p_.dialogs.messageBox({kAppTitle,
                          updater + " missing.\n\nPlease re-start " + std::string(kAppTitle) + " and visit " +

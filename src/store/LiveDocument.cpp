@@ -1,5 +1,7 @@
 #include "store/LiveDocument.h"
 
+#include "common/Text.h"
+
 #include <algorithm>
 
 namespace vornex::store {
@@ -29,8 +31,10 @@ void LiveDocument::retireAll(const std::vector<xmlNode*>& nodes) {
   for (xmlNode* n : nodes) retire(n);
 }
 
-void SetNodeText(xmlNode* node, const std::string& text, LiveDocument* owner) {
+void SetNodeText(xmlNode* node, const std::string& raw, LiveDocument* owner) {
   if (node == nullptr || node->type == XML_DOCUMENT_NODE) return;
+  // Whatever a page handed in, the document must stay one that can be saved and read back.
+  const std::string text = text::xmlSafeUtf8(raw);
   auto drop = [owner](xmlNode* n) {
     if (owner != nullptr) {
       owner->retire(n);

@@ -90,7 +90,11 @@ struct DecisionCase {
   const char* learnedAnnoyance;
   const char* learnedAction;
   int refreshes;
+  // The user rules' counts afterwards, in document order: shows which rule decided.
+  std::vector<std::string> userCounts = {};
 };
+
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
 
 class DecisionTable : public AllowedTest, public ::testing::WithParamInterface<DecisionCase> {};
 
@@ -102,6 +106,14 @@ TEST_P(DecisionTable, DecidesRecordsAndLearns) {
   EXPECT_EQ(decide(c.link, c.site, action, c.type), c.result);
   EXPECT_EQ(action, c.actionOut);
   EXPECT_EQ(notifier.refreshes, c.refreshes);
+  auto counts = field("not(auto_added='Yes')", "count");
+  std::vector<std::string> wantCounts = c.userCounts;
+  // A list with no record regains the default first rule when it is opened; it never decides here.
+  if (wantCounts.empty()) wantCounts.assign(c.rules.empty() ? 1 : c.rules.size(), "");
+  EXPECT_EQ(counts, wantCounts);
+  auto stamps = field("not(auto_added='Yes')", "add_time");
+  for (std::size_t i = 0; i < counts.size() && i < stamps.size(); ++i)
+    EXPECT_EQ(stamps[i], counts[i].empty() ? "" : "1/15/2026 9:00:00 AM") << "user rule " << i;
   auto links = learned("link");
   if (std::string(c.learnedLink).empty()) {
     EXPECT_TRUE(links.empty()) << "learned " << links.front();
@@ -140,39 +152,39 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"SiteRuleOfParentDomainBlocks",
                      {{"x.y", "All", "x.y", "Block"}},
                      "http://w.x.y/ad.html", "w.x.y", "", "", 2, kBlockedByRule, "Block", "w.x.y/ad.html", "w.x.y",
-                     "PopUp", "", "Block", 2},
+                     "PopUp", "", "Block", 2, {"1"}},
         DecisionCase{"SiteRuleOfFullHostAllows",
                      {{"w.x.y", "All", "w.x.y", "Allow"}, {"x.y", "All", "x.y", "Block"}},
                      "http://w.x.y/ad.html", "w.x.y", "", "Flash", 2, kAllowedByRule, "Allow", "w.x.y/ad.html",
-                     "w.x.y", "Flash", "", "Allow", 0},
+                     "w.x.y", "Flash", "", "Allow", 0, {"1", ""}},
         DecisionCase{"ExactRuleAllowsAndLearnsNothing",
                      {{"w.x.y/ad.html", "PopUp", "w.x.y", "Allow"}},
-                     "http://w.x.y/ad.html", "w.x.y", "Block", "", 2, kAllowedByRule, "Block", "", "", "", "", "", 1},
+                     "http://w.x.y/ad.html", "w.x.y", "Block", "", 2, kAllowedByRule, "Block", "", "", "", "", "", 1, {"1"}},
         DecisionCase{"ExactBlockRule",
                      {{"w.x.y/ad.html", "PopUp", "w.x.y", "Block"}},
-                     "http://w.x.y/ad.html", "w.x.y", "", "", 2, kBlockedByRule, "", "", "", "", "", "", 1},
+                     "http://w.x.y/ad.html", "w.x.y", "", "", 2, kBlockedByRule, "", "", "", "", "", "", 1, {"1"}},
         DecisionCase{"ExactRuleWithoutPlainActionAllows",
                      {{"w.x.y/ad.html", "PopUp", "w.x.y", ""}},
-                     "http://w.x.y/ad.html", "w.x.y", "Block", "", 2, kAllowedByRule, "Block", "", "", "", "", "", 1},
+                     "http://w.x.y/ad.html", "w.x.y", "Block", "", 2, kAllowedByRule, "Block", "", "", "", "", "", 1, {"1"}},
         DecisionCase{"ParentDomainExactRule",
                      {{"w.x.y/ad.html", "PopUp", "x.y", "Allow"}},
                      "http://w.x.y/ad.html", "w.x.y", "", "", 2, kAllowedByRule, "Allow", "w.x.y/ad.html", "w.x.y",
-                     "PopUp", "", "Allow", 2},
+                     "PopUp", "", "Allow", 2, {"1"}},
         DecisionCase{"LinkPatternContains",
                      {{"*banner*", "PopUp", "w.x.y", "Block"}},
                      "http://w.x.y/big-banner-2.gif", "w.x.y", "", "", 2, kBlockedByRule, "Block",
-                     "w.x.y/big-banner-2.gif", "w.x.y", "PopUp", "", "Block", 2},
+                     "w.x.y/big-banner-2.gif", "w.x.y", "PopUp", "", "Block", 2, {"1"}},
         DecisionCase{"LinkPatternBeginsWith",
                      {{"w.x.y/banner*", "PopUp", "w.x.y", "Block"}},
                      "http://w.x.y/banner.gif", "w.x.y", "", "", 2, kBlockedByRule, "Block", "w.x.y/banner.gif",
-                     "w.x.y", "PopUp", "", "Block", 2},
+                     "w.x.y", "PopUp", "", "Block", 2, {"1"}},
         DecisionCase{"LinkPatternBeginsWithMisses",
                      {{"banner*", "PopUp", "w.x.y", "Block"}},
                      "http://w.x.y/banner.gif", "w.x.y", "", "", 2, kNoRule, "", "", "", "", "", "", 0},
         DecisionCase{"LinkPatternEndsWith",
                      {{"ban*ner.gif", "PopUp", "w.x.y", "Allow"}},
                      "http://w.x.y/big/banner.gif", "w.x.y", "", "", 2, kAllowedByRule, "Allow",
-                     "w.x.y/big/banner.gif", "w.x.y", "PopUp", "", "Allow", 2},
+                     "w.x.y/big/banner.gif", "w.x.y", "PopUp", "", "Allow", 2, {"1"}},
         DecisionCase{"LinkPatternIsCaseSensitive",
                      {{"*Banner*", "PopUp", "w.x.y", "Block"}},
                      "http://w.x.y/banner.gif", "w.x.y", "", "", 2, kNoRule, "", "", "", "", "", "", 0},
@@ -182,18 +194,33 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"AnnoyancePattern",
                      {{"w.x.y/", "Timer", "w.x.y", "Block", "0", "*settimeout*"}},
                      "http://w.x.y/", "w.x.y", "", "3^setTimeout(go,5)", 2, kBlockedByRule, "Block", "w.x.y/",
-                     "w.x.y", "Timer", "settimeout(go,5)", "Block", 0},
+                     "w.x.y", "Timer", "settimeout(go,5)", "Block", 0, {"1"}},
         DecisionCase{"AllLinksRule",
                      {{"w.x.y/anything", "PopUp", "w.x.y", "Allow", "-1"}},
                      "http://w.x.y/other.htm", "w.x.y", "", "", 2, kAllowedByRule, "Allow", "w.x.y/other.htm", "w.x.y",
-                     "PopUp", "", "Allow", 2},
+                     "PopUp", "", "Allow", 2, {"1"}},
         DecisionCase{"AllLinksRuleOfOtherTypeDoesNotDecide",
                      {{"w.x.y/anything", "Flash", "w.x.y", "Allow", "-1"}},
                      "http://w.x.y/other.htm", "w.x.y", "", "", 2, kNoRule, "", "", "", "", "", "", 0},
         DecisionCase{"PatternRuleWithoutPlainAction",
                      {{"*banner*", "PopUp", "w.x.y", "Ask"}},
                      "http://w.x.y/banner.gif", "w.x.y", "", "", 2, kMatchedWithoutAction, "Ask", "w.x.y/banner.gif",
-                     "w.x.y", "PopUp", "", "Ask", 2},
+                     "w.x.y", "PopUp", "", "Ask", 2, {"1"}},
+        DecisionCase{"LinkPatternEndsWithLeadingStar",
+                     {{"*banner.gif", "PopUp", "w.x.y", "Block"}},
+                     "http://w.x.y/a/top-banner.gif", "w.x.y", "", "", 2, kBlockedByRule, "Block",
+                     "w.x.y/a/top-banner.gif", "w.x.y", "PopUp", "", "Block", 2, {"1"}},
+        DecisionCase{"LeadingStarMissesWhenNotAtTheEnd",
+                     {{"*banner", "PopUp", "w.x.y", "Block"}},
+                     "http://w.x.y/banner.gif", "w.x.y", "", "", 2, kNoRule, "", "", "", "", "", "", 0},
+        DecisionCase{"IndexPrefixReadAsLeadingNumber", {}, "http://w.x.y/", "w.x.y", "Block", "3x^go()", 2, kNoRule,
+                     "Block", "w.x.y/", "w.x.y", "Timer", "go()", "Block", 0},
+        DecisionCase{"IndexOutsideTheTableNamesNoKind", {}, "http://w.x.y/", "w.x.y", "Block", "9^go()", 2, kNoRule,
+                     "Block", "w.x.y/", "w.x.y", "", "go()", "Block", 0},
+        // The parent domain keeps the letter case the site was given in, so a lower-case parent rule misses.
+        DecisionCase{"ParentDomainKeepsTheSitesCase",
+                     {{"w.x.y/ad.html", "PopUp", "x.y", "Block"}},
+                     "http://w.x.y/ad.html", "W.X.Y", "", "", 2, kNoRule, "", "", "", "", "", "", 0},
         DecisionCase{"ApostrophesAndStarsBecomeTildes", {}, "http://w.x.y/it's*.htm", "w.x.y", "Block", "", 2,
                      kNoRule, "Block", "w.x.y/it~s~.htm", "w.x.y", "PopUp", "", "Block", 1}),
     [](const ::testing::TestParamInfo<DecisionCase>& p) { return std::string(p.param.name); });
@@ -246,11 +273,58 @@ TEST_F(AllowedTest, LearnedRulesAreCappedAt300OldestFirst) {
 }
 
 TEST_F(AllowedTest, UserRuleWithoutMarkerStillDecidesAndSurvives) {
-  // A hand-edited rule with no auto_added element at all.
-  open({}, "\t<links><link>w.x.y/ad.html</link><type>PopUp</type><site>w.x.y</site><action>Block</action></links>\n");
-  std::string action;
+  // A hand-edited rule with no auto_added element at all, behind a complete record (loading adds
+  // missing fields to the first record only, so this one really lacks the marker).
+  open({});
+  std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
+  std::string xml = "<?xml version=\"1.0\"?>\n<adcontrol>\n" + ruleXml({"other.example/", "PopUp", "other.example", "Allow"}) +
+                    "\t<links><link>w.x.y/ad.html</link><type>PopUp</type><site>w.x.y</site><count>4</count>"
+                    "<action>Block</action><annoyance></annoyance></links>\n</adcontrol>\n";
+  ASSERT_TRUE(desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"), xml, false));
+  col->Open("adcontrol", false);
+  rs->Source("adcontrol");
+  ASSERT_EQ(field("link='w.x.y/ad.html' and auto_added", "link").size(), 0u) << "the record must lack the marker";
+  std::string action = "Block";
   EXPECT_EQ(decide("http://w.x.y/ad.html", "w.x.y", action, ""), kBlockedByRule);
-  EXPECT_EQ(field("", "link"), (std::vector<std::string>{"w.x.y/ad.html"}));
+  EXPECT_EQ(field("not(auto_added='Yes')", "link"), (std::vector<std::string>{"other.example/", "w.x.y/ad.html"}));
+  // It decided as an exact rule (counted), and learning did not take it for a learned rule to replace.
+  EXPECT_EQ(field("link='w.x.y/ad.html' and not(auto_added='Yes')", "count"), (std::vector<std::string>{"5"}));
+  EXPECT_TRUE(learned("link").empty());
+}
+
+TEST_F(AllowedTest, RepeatedPopUpMovesToTheFront) {
+  open({});
+  for (const char* link : {"http://w.x.y/a.htm", "http://w.x.y/b.htm", "http://w.x.y/a.htm"}) {
+    std::string action = "Block";
+    decide(link, "w.x.y", action, "");
+  }
+  EXPECT_EQ(learned("link"), (std::vector<std::string>{"w.x.y/a.htm", "w.x.y/b.htm"}));
+  EXPECT_EQ(learned("count"), (std::vector<std::string>{"2", "1"}));
+}
+
+TEST_F(AllowedTest, OlderSystemsCutTheDetailAtCharactersNotBytes) {
+  state.platformClass = 1;
+  open({});
+  // 99 letters, then a two-byte letter that a byte cut would split.
+  std::string detail = std::string(99, 'a') + "\xc3\xa9" + "zzz";
+  std::string action = "Block";
+  decide("http://w.x.y/", "w.x.y", action, "3^" + detail);
+  EXPECT_EQ(learned("annoyance").at(0), std::string(99, 'a') + "\xc3\xa9");
+  // The document still saves and reads back.
+  ASSERT_TRUE(col->GetXMLDoc("adcontrol")->Save(""));
+  col->Open("adcontrol", false);
+  EXPECT_TRUE(col->GetXMLDoc("adcontrol")->KeptAside().empty());
+  EXPECT_EQ(learned("annoyance").at(0), std::string(99, 'a') + "\xc3\xa9");
+}
+
+TEST_F(AllowedTest, ControlCharactersFromAPageCannotSpoilTheFile) {
+  open({});
+  std::string action = "Block";
+  decide("http://w.x.y/a\x01b\x7f.htm", "w.x.y", action, "3^x\x02y");
+  ASSERT_TRUE(col->GetXMLDoc("adcontrol")->Save(""));
+  col->Open("adcontrol", false);
+  EXPECT_TRUE(col->GetXMLDoc("adcontrol")->KeptAside().empty());
+  EXPECT_EQ(learned("annoyance").at(0), "x y");
 }
 
 TEST_F(AllowedTest, LearnedRulesNeverDecide) {

@@ -7,8 +7,8 @@ namespace {
 using platform::RegRoot;
 
 void setBrowserVersion(sim::SimDesktop& desk, const std::string& version) {
-  desk.registry().createKey(RegRoot::LocalMachine, kBrowserKey);
-  desk.registry().writeValue(RegRoot::LocalMachine, kBrowserKey, "Version", {platform::RegType::String, version, 0});
+  desk.registry().createKey(RegRoot::LocalMachine, browser::kIEKey);
+  desk.registry().writeValue(RegRoot::LocalMachine, browser::kIEKey, "Version", {platform::RegType::String, version, 0});
 }
 
 TEST(BrowserVersion, TheMajorNumberDecides) {
@@ -249,7 +249,7 @@ TEST_F(ProgramTest, UpdaterStartsWithItsCommandLineOrShowsItIsMissing) {
   q.frm().updateRequested = true;
   q.frm().StartEvent();
   advance(100);
-  EXPECT_TRUE(said("started \"\\\"" + folder + "updater\\\" \\\"Vornex," + folder + ",1.0.0,False\\\"\""))
+  EXPECT_TRUE(said("started \"" + folder + "updater Vornex," + folder + ",1.0.0,False\""))
       << desk.transcript().text();
 }
 

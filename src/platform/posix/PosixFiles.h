@@ -9,6 +9,7 @@ class PosixFiles : public platform::IFiles {
   bool isFolder(const std::string& path) const override;
   std::optional<std::string> readFile(const std::string& path) const override;
   bool writeFileAtomically(const std::string& path, const std::string& content, bool ownerOnly) override;
+  bool createNewFile(const std::string& path) override;
   bool removeFile(const std::string& path) override;
   bool moveFile(const std::string& from, const std::string& to) override;
   bool createFolder(const std::string& path, bool ownerOnly) override;

@@ -13,7 +13,10 @@ SimDesktop::SimDesktop(std::string sandboxRoot, bool keepSandbox)
       sound_(*this),
       system_(*this),
       registry_(sandbox_, transcript_),
-      tray_(loop_, windows_, transcript_) {}
+      browsers_(*this),
+      tray_(loop_, windows_, transcript_) {
+  browsers_.setSettingsStore(&registry_);
+}
 
 SimProcess& SimDesktop::createProcess(const std::string& commandLine) {
   platform::ProcessId pid = nextPid_++;

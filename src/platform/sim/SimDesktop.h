@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/sim/Sandbox.h"
+#include "platform/sim/SimBrowsers.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFiles.h"
@@ -40,6 +41,7 @@ class SimDesktop {
   SimSound& sound() { return sound_; }
   SimSystem& system() { return system_; }
   SimRegistry& registry() { return registry_; }
+  SimBrowsers& browsers() { return browsers_; }
   SimTray& tray() { return tray_; }
 
   // A new simulated process (the program or any other). Its id is recorded in the transcript.
@@ -66,6 +68,7 @@ class SimDesktop {
   SimSound sound_;
   SimSystem system_;
   SimRegistry registry_;
+  SimBrowsers browsers_;
   SimTray tray_;
   std::map<platform::ProcessId, std::unique_ptr<SimProcess>> processes_;
   platform::ProcessId nextPid_ = 1;

@@ -20,4 +20,10 @@ bool SimFiles::moveFile(const std::string& from, const std::string& to) {
   return ok;
 }
 
+bool SimFiles::createNewFile(const std::string& p) {
+  bool ok = real_.createNewFile(p);
+  if (ok) transcript_.line("file", "created " + box_.display(p));
+  return ok;
+}
+
 }  // namespace vornex::sim

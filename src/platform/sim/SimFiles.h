@@ -14,6 +14,7 @@ class SimFiles : public platform::IFiles {
   bool isFolder(const std::string& p) const override { return real_.isFolder(p); }
   std::optional<std::string> readFile(const std::string& p) const override { return real_.readFile(p); }
   bool writeFileAtomically(const std::string& p, const std::string& content, bool ownerOnly) override;
+  bool createNewFile(const std::string& p) override;
   bool removeFile(const std::string& p) override;
   bool moveFile(const std::string& from, const std::string& to) override;
   bool createFolder(const std::string& p, bool ownerOnly) override { return real_.createFolder(p, ownerOnly); }

@@ -11,10 +11,38 @@ SimProcess::SimProcess(SimDesktop& desk, platform::ProcessId pid, std::string co
       loop_(desk.loop(), pid),
       windows_(desk.windows(), pid),
       platform_{desk.clock(), loop_,   desk.input(), desk.dialogs(), windows_, desk.folders(),
-                desk.files(), *this,   desk.sound(), desk.system(), desk.registry(), desk.tray()} {}
+                desk.files(), *this,   desk.sound(), desk.system(), desk.registry(), desk.browsers(), desk.tray()} {}
 
 platform::ProcessId SimProcess::startProcess(const std::string& commandLine) {
-  return desk_.createProcess(commandLine).currentProcessId();
+  platform::ProcessId pid = desk_.createProcess(commandLine).currentProcessId();
+  // The first word (quoted when it holds blanks) names the program; a browser opens a window.
+  std::vector<std::string> words;
+  std::string cur;
+  bool quoted = false, any = false;
+  for (char c : commandLine) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (any) words.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(cur);
+  if (!words.empty()) desk_.browsers().processStarted(pid, words.front(), {words.begin() + 1, words.end()});
+  return pid;
+}
+
+platform::ProcessId SimProcess::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string shown = program.find(' ') == std::string::npos ? program : Transcript::quote(program);
+  for (const auto& a : arguments) shown += " " + (a.empty() || a.find_first_of(" \t\"") != std::string::npos ? Transcript::quote(a) : a);
+  platform::ProcessId pid = desk_.createProcess(shown).currentProcessId();
+  desk_.browsers().processStarted(pid, program, arguments);
+  return pid;
 }
 
 bool SimProcess::openWithAssociated(const std::string& target) {

@@ -15,6 +15,7 @@ class SimProcess : public platform::IProcesses {
 
   platform::ProcessId currentProcessId() const override { return pid_; }
   platform::ProcessId startProcess(const std::string& commandLine) override;
+  platform::ProcessId startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
   bool openWithAssociated(const std::string& target) override;
   std::string defaultBrowserPath() const override;
   void exitProcess(int code) override;

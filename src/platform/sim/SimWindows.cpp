@@ -32,6 +32,8 @@ void SimWindows::destroy(WindowHandle w) {
   zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), w), zorder_.end());
   if (foreground_ == w) foreground_ = 0;
   say(w, "closed");
+  auto listeners = destroyListeners_;
+  for (auto& f : listeners) f(w);
 }
 
 void SimWindows::dropProcess(platform::ProcessId pid) {

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated desktop's window table. Top-level windows are kept in z-order, front first,
 // with the topmost band ahead of the rest. Every visible change is written to the transcript.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class SimWindows {
 
   platform::WindowHandle create(platform::ProcessId pid, const platform::WindowSpec& spec);
   void destroy(platform::WindowHandle w);
+  // Told of every window destroyed, after it is gone (the simulated browser keeps its list by it).
+  void addDestroyListener(std::function<void(platform::WindowHandle)> f) { destroyListeners_.push_back(std::move(f)); }
   // A process ended: its windows go without close requests.
   void dropProcess(platform::ProcessId pid);
 
@@ -53,6 +56,7 @@ class SimWindows {
   std::string describe(platform::WindowHandle w) const;
 
  private:
+  std::vector<std::function<void(platform::WindowHandle)>> destroyListeners_;
   void say(platform::WindowHandle w, const std::string& what) { transcript_.line("window", std::to_string(w) + " " + what); }
   void placeInBand(platform::WindowHandle w);
 

@@ -1,0 +1,145 @@
+#include "platform/dom/Style.h"
+
+#include <cctype>
+
+#include "common/Text.h"
+#include "platform/dom/Node.h"
+
+namespace vornex::dom {
+namespace {
+
+// Properties whose script name is one word of run-together parts, read without regard to case.
+constexpr std::pair<std::string_view, std::string_view> kCompound[] = {
+    {"zindex", "z-index"},
+    {"fontsize", "font-size"},
+    {"fontfamily", "font-family"},
+    {"fontweight", "font-weight"},
+    {"fontstyle", "font-style"},
+    {"backgroundcolor", "background-color"},
+    {"backgroundimage", "background-image"},
+    {"textalign", "text-align"},
+    {"textdecoration", "text-decoration"},
+    {"lineheight", "line-height"},
+    {"verticalalign", "vertical-align"},
+    {"margintop", "margin-top"},
+    {"marginleft", "margin-left"},
+    {"marginright", "margin-right"},
+    {"marginbottom", "margin-bottom"},
+    {"paddingtop", "padding-top"},
+    {"paddingleft", "padding-left"},
+    {"paddingright", "padding-right"},
+    {"paddingbottom", "padding-bottom"},
+    {"borderwidth", "border-width"},
+    {"bordercolor", "border-color"},
+    {"borderstyle", "border-style"},
+    {"overflowx", "overflow-x"},
+    {"overflowy", "overflow-y"},
+    {"pagebreakbefore", "page-break-before"},
+    {"pagebreakafter", "page-break-after"},
+};
+
+}  // namespace
+
+std::string cssPropertyName(std::string_view name) {
+  std::string n = text::trim(name);
+  if (n.find('-') != std::string::npos) return text::toLower(n);
+  std::string lower = text::toLower(n);
+  for (const auto& [script, css] : kCompound)
+    if (lower == script) return std::string(css);
+  // Other script names: a capital inside the name starts a new part ("borderTopWidth").
+  std::string out;
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    char c = n[i];
+    if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(n[i - 1]))) out += '-';
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::vector<CssDeclaration> parseCss(std::string_view textIn) {
+  std::vector<CssDeclaration> out;
+  // Split at ";" outside quotes and brackets.
+  std::vector<std::string> parts;
+  std::string cur;
+  char quote = 0;
+  int depth = 0;
+  for (char c : textIn) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (c == ';' && depth == 0) {
+      parts.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  parts.push_back(cur);
+  for (const auto& p : parts) {
+    auto colon = p.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = cssPropertyName(p.substr(0, colon));
+    std::string value = text::trim(text::replaceAll(text::replaceAll(p.substr(colon + 1), "\n", " "), "\r", " "));
+    if (name.empty() || value.empty()) continue;
+    bool replaced = false;
+    for (auto& d : out)
+      if (d.name == name) {
+        d.value = value;
+        replaced = true;
+      }
+    if (!replaced) out.push_back({name, value});
+  }
+  return out;
+}
+
+std::string writeCss(const std::vector<CssDeclaration>& decls) {
+  std::string s;
+  for (const auto& d : decls) {
+    if (!s.empty()) s += "; ";
+    s += text::toUpper(d.name) + ": " + d.value;
+  }
+  return s;
+}
+
+std::string Style::get(const std::string& property) const {
+  auto el = element_.lock();
+  if (!el) return {};
+  auto attr = el->getAttribute("style", 2);
+  if (!attr) return {};
+  std::string want = cssPropertyName(property);
+  for (const auto& d : parseCss(*attr))
+    if (d.name == want) return d.value;
+  return {};
+}
+
+bool Style::set(const std::string& property, const std::string& value) {
+  auto el = element_.lock();
+  if (!el || el->nodeType() != platform::NodeType::Element) return false;
+  std::string name = cssPropertyName(property);
+  if (name.empty()) return false;
+  auto decls = parseCss(el->getAttribute("style", 2).value_or(""));
+  std::string v = text::trim(value);
+  bool found = false;
+  for (auto it = decls.begin(); it != decls.end(); ++it)
+    if (it->name == name) {
+      found = true;
+      if (v.empty()) decls.erase(it);
+      else it->value = v;
+      break;
+    }
+  if (!found && !v.empty()) decls.push_back({name, v});
+  return el->setAttribute("style", writeCss(decls));
+}
+
+std::string Style::cssText() const {
+  auto el = element_.lock();
+  if (!el) return {};
+  return writeCss(parseCss(el->getAttribute("style", 2).value_or("")));
+}
+
+}  // namespace vornex::dom

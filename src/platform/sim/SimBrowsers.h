@@ -1,0 +1,77 @@
+#pragma once
+// The simulated web browser as a whole: its windows (and the file-manager windows that share its
+// window list), the shell-windows objects the program asks for, the pages of the simulated web,
+// and the browser's settings, read from the settings store when the desktop has one.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/IBrowser.h"
+#include "platform/IRegistry.h"
+#include "platform/sim/SimBrowser.h"
+#include "platform/sim/SimPages.h"
+
+namespace vornex::sim {
+
+class SimDesktop;
+class SimShellWindows;
+
+struct BrowserOpenOptions {
+  BrowserKind kind = BrowserKind::Browser;
+  bool visible = true;
+  std::optional<platform::Rect> rect;  // default: cascaded from the last window
+  platform::ProcessId pid = 0;         // 0: a browser process of its own
+  StopAt stop = StopAt::Complete;
+};
+
+class SimBrowsers : public platform::IBrowsers {
+ public:
+  explicit SimBrowsers(SimDesktop& desk);
+
+  std::shared_ptr<platform::IShellWindows> shellWindows() override;
+  bool notifySettingsChanged(platform::WindowHandle window, int timeoutMs) override;
+
+  // Opens a window; it registers with the shell windows and then navigates to url (a browser
+  // with no url goes to the start page; a file manager shows the folder url names), both when
+  // the loop next runs.
+  std::shared_ptr<SimBrowser> open(const std::string& url, const BrowserOpenOptions& options = {});
+  std::shared_ptr<SimBrowser> find(platform::WindowHandle h) const;
+  // The open windows in the order they opened.
+  const std::vector<std::shared_ptr<SimBrowser>>& windows() const { return open_; }
+  SimPages& pages() { return pages_; }
+  const SimPages& pages() const { return pages_; }
+
+  // A program started: when it is the default browser, it opens a window on its first argument.
+  void processStarted(platform::ProcessId pid, const std::string& program, const std::vector<std::string>& args);
+
+  // The settings store the browser reads its settings from (none: built-in defaults).
+  void setSettingsStore(const platform::IRegistry* r) { settings_ = r; }
+  // The browser's name in its captions ("Microsoft Internet Explorer" unless set).
+  std::string windowTitle() const;
+  std::string startPage() const;
+
+  // Writes every browser event and every page edit to the transcript.
+  bool traceEvents = false;
+
+  SimDesktop& desk() { return desk_; }
+  // A window is gone: it leaves the list and the shell windows revoke it.
+  void revoked(SimBrowser& b);
+  void say(platform::WindowHandle h, const std::string& text);
+  // The text with sandbox folders written as their script variables ($HOME, ...).
+  std::string showPaths(const std::string& text) const;
+
+ private:
+  void fire(bool registered);
+  std::string settingText(const std::string& name) const;
+
+  SimDesktop& desk_;
+  SimPages pages_;
+  std::vector<std::shared_ptr<SimBrowser>> open_;
+  std::vector<std::weak_ptr<SimShellWindows>> collections_;
+  const platform::IRegistry* settings_ = nullptr;
+  long cookie_ = 0;
+  int cascade_ = 0;
+};
+
+}  // namespace vornex::sim

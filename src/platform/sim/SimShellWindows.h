@@ -1,0 +1,28 @@
+#pragma once
+// One shell-windows object of the simulated desktop: the open browser and file-manager windows,
+// and the registered and revoked events of each.
+#include <memory>
+
+#include "platform/IBrowser.h"
+#include "platform/dom/EventSource.h"
+
+namespace vornex::sim {
+
+class SimBrowsers;
+
+class SimShellWindows : public platform::IShellWindows {
+ public:
+  explicit SimShellWindows(SimBrowsers& owner) : owner_(owner) {}
+  long count() const override;
+  std::shared_ptr<platform::IWebBrowser> item(long index) const override;
+  std::vector<std::shared_ptr<platform::IWebBrowser>> items() const override;
+  platform::Connection connect(platform::IShellWindowsEvents& sink) override { return events_.connect(sink); }
+
+  void fire(bool registered, long cookie);
+
+ private:
+  SimBrowsers& owner_;
+  dom::EventSource<platform::IShellWindowsEvents> events_;
+};
+
+}  // namespace vornex::sim
