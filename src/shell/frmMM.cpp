@@ -63,6 +63,7 @@ frmMM::frmMM(basMain& program, platform::Platform& platform) : program_(program)
 }
 
 frmMM::~frmMM() {
+  *alive_ = false;
   tmrEvent_->setEnabled(false);
   tmrTempClean_->setEnabled(false);
   config_.reset();
@@ -417,7 +418,9 @@ void frmMM::txtUserName_Change(const std::string& text) {
   m_sQdxCmd = text.substr(at + 1);
   p_.windows.setCaption(txtUserName_, "");
   // The sender is answered at once; the commands run after its send has returned.
-  p_.loop.post([this] { ProcessCommands(); });
+  p_.loop.post([this, alive = alive_] {
+    if (*alive) ProcessCommands();
+  });
 }
 
 void frmMM::ProcessCommands() {

@@ -107,6 +107,8 @@ class frmMM {
   std::unique_ptr<config::IConfigWindow> config_;
   platform::MenuItem menu_;
   std::vector<platform::WindowHandle> listedWindows_;  // the browser windows the menu lists
+  // Work this window posts to the message loop runs only while the window object lives.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool tickRunning_ = false;
   bool refreshingMenu_ = false;
   bool unloading_ = false;
