@@ -5,10 +5,9 @@
 // is printed after the table.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
+
+#include "RatioReporter.h"
 
 #include "platform/sim/SimDesktop.h"
 #include "shell/basMain.h"
@@ -56,27 +55,14 @@ void BM_StartAndStopProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_StartAndStopProgram)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  vornex::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto m = reporter.times.find("BM_StartAndStopProgram");
-  auto b = reporter.times.find("BM_OpenAndSaveDocuments");
-  if (m != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-    std::printf("BM_StartAndStopProgram / BM_OpenAndSaveDocuments = %.2f\n", m->second / b->second);
+  vornex::bench::printRatio(reporter, "BM_StartAndStopProgram", "BM_OpenAndSaveDocuments");
   benchmark::Shutdown();
   return 0;
 }
