@@ -2,7 +2,6 @@
 // What the shell asks of the settings application: turning the documents into the program's
 // flags (at start-up, without guarded commands; on Apply, with them), saving, the access guard of
 // protected commands and the guarded commands of the tray menu.
-#include <iterator>
 #include <string>
 
 #include "shell/AppState.h"
