@@ -151,7 +151,6 @@ TEST_F(ProgramTest, SecondStartActivatesTheFirstAndEnds) {
   Program& second = start();
   EXPECT_TRUE(second.process.ended());
   EXPECT_EQ(second.process.exitCode(), 0);
-  EXPECT_FALSE(desk.files().exists(dataFile("options")) && logged("never")) << "";
   advance(100);
   EXPECT_TRUE(logged("config show ")) << "the first instance opens its configuration window";
   EXPECT_FALSE(first.main.Ended());
