@@ -7,6 +7,7 @@
 #include "browser/basIE_Allowed.h"
 #include "notifier/INotifierRefresh.h"
 #include "scenario/Runner.h"
+#include "scenario/ShellState.h"
 #include "scenario/StoreState.h"
 #include "shell/AppState.h"
 
@@ -30,8 +31,10 @@ struct AdControlState {
   store::clsXMLCol* openedOn = nullptr;
   std::unique_ptr<store::clsXMLrecordset> recordset;
 
-  // The ad-control recordset of the documents "store open" opened, made on first use.
+  // The running program's ad-control recordset, or one over the documents "store open" opened,
+  // made on first use.
   store::clsXMLrecordset& adRecordset() {
+    if (store::clsXMLrecordset* running = RunningAdRecordset(runner)) return *running;
     store::clsXMLCol& col = runner.ext<StoreState>().opened();
     if (!recordset || openedOn != &col) {
       recordset = std::make_unique<store::clsXMLrecordset>(col);
@@ -74,13 +77,15 @@ void decideCommand(Runner& r, const Statement& s) {
   needWords(s, 2, 4, "LINK SITE [ACTION] [TYPE]");
   auto& ad = r.ext<AdControlState>();
   auto& rs = ad.adRecordset();
-  auto& col = r.ext<StoreState>().opened();
+  store::clsXMLCol* programDocs = RunningDocuments(r);
+  auto& col = programDocs ? *programDocs : r.ext<StoreState>().opened();
   ad.state.platformClass = r.desk().platformClass;
+  shell::AppState* programState = RunningState(r);
   std::string link = s.words[1], site = s.words[2];
   std::string action = s.words.size() > 3 ? s.words[3] : "";
   std::string type = s.words.size() > 4 ? s.words[4] : "";
   std::string before = firstLearned(col);
-  browser::AdControl control{&rs, ad.state, r.desk().clock(), &ad.notifier};
+  browser::AdControl control{&rs, programState ? *programState : ad.state, r.desk().clock(), &ad.notifier};
   std::int32_t result = browser::Allowed(control, link, site, action, type);
   r.say("adcontrol", "Allowed(" + Transcript::quote(link) + ", " + Transcript::quote(site) + ", " +
                          Transcript::quote(s.words.size() > 3 ? s.words[3] : "") + ", " + Transcript::quote(type) +
@@ -96,7 +101,8 @@ void rulesCommand(Runner& r, const Statement& s) {
   std::string which = s.words.size() > 1 ? s.words[1] : "all";
   std::string filter = which == "user" ? "not(auto_added='Yes')" : which == "learned" ? "auto_added='Yes'" : "";
   if (which != "user" && which != "learned" && which != "all") throw ScenarioError("usage: adrules [user|learned|all]");
-  store::clsXMLrecordset look(r.ext<StoreState>().opened());
+  store::clsXMLCol* programDocs = RunningDocuments(r);
+  store::clsXMLrecordset look(programDocs ? *programDocs : r.ext<StoreState>().opened());
   look.Source("adcontrol");
   look.Filter(filter);
   r.say("adcontrol", std::to_string(look.RecordCount()) + " " + (which == "all" ? "" : which + " ") + "rule(s)");

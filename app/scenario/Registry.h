@@ -35,5 +35,6 @@ void registerBrowserCommands(Registry& registry);
 void registerStoreCommands(Registry& registry);
 void registerAdControlCommands(Registry& registry);
 void registerSettingsCommands(Registry& registry);
+void registerShellCommands(Registry& registry);
 
 }  // namespace vornex::scenario

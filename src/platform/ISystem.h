@@ -18,6 +18,8 @@ class ISystem {
   virtual OsVersion osVersion() const = 0;
   // The login name; empty when it can't be read.
   virtual std::string loginName() const = 0;
+  // Hands the heap memory the process no longer uses back to the system.
+  virtual void trimMemory() = 0;
 };
 
 }  // namespace vornex::platform

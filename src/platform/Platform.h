@@ -13,6 +13,7 @@
 #include "platform/ISingleInstance.h"
 #include "platform/ISound.h"
 #include "platform/ISystem.h"
+#include "platform/ITray.h"
 #include "platform/IWindows.h"
 
 namespace vornex::platform {
@@ -30,6 +31,7 @@ struct Platform {
   ISystem& system;
   IRegistry& registry;
   IBrowsers& browsers;
+  ITray& tray;
   // Null where every process sees every other's top-level windows and captions (the simulated
   // desktop): instances of the program then find each other by their main window's caption.
   ISingleInstance* singleInstance = nullptr;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/DateTime.h"
+
 #include "store/AppData.h"
 #include "store/SettingsRoot.h"
 
@@ -15,6 +17,20 @@ inline constexpr const char* kMainCaption = "Ad Vornex - Internet Protection Pro
 
 // The eight annoyance kinds, in the order used everywhere (index 0 to 7).
 enum AnnoyanceIndex : int { kPopUp = 0, kFlash, kFloat, kTimer, kDialog, kMsgBox, kWebBug, k3rdAct, kAnnoyanceCount };
+
+// The commands that password protection can guard (the `passwordcontrol` keys beginning "mnu_").
+enum ProtectedCommand : int {
+  kMnuOptions = 0,
+  kMnuAdControl,
+  kMnuCookieControl,
+  kMnuOffending,  // `mnu_offendingsites` and `mnu_offendingwords`
+  kMnuExit,
+  kMnuDisable,
+  kMnuUpdate,
+  kMnuStats,
+  kMnuConfigure,
+  kProtectedCommandCount
+};
 
 struct Annoyance {
   std::string key;    // the `type` value of ad rules: "PopUp", "Flash", ...
@@ -36,6 +52,9 @@ struct AppState {
   std::string soundPath;           // the program's sound file, or empty
   std::string pendingCommandLine;  // kept until the first timer tick has handled it
   std::string appliedModeLabel;    // "Enable" or "Disable": what VornMode last applied
+  bool vornModeRunning = false;    // VornMode runs once at a time
+  std::string vendorWebSite;       // the vendor's web-site name
+  std::string productWebSite;      // the product's web-site name
   std::array<Annoyance, kAnnoyanceCount> annoyances;
   std::int32_t crunchedCookies = 0;          // `crunch_cookies`
   std::int32_t blockedOffendingContent = 0;  // `block_offending_content`
@@ -48,6 +67,16 @@ struct AppState {
 
   // Options applied from the documents.
   bool crunchCookies = false;      // `configure` / `crunch_cookies`: crunch the cookies of sites without a rule
+  bool showInTray = true;          // the tray switch ("SystemTray", then `show_in_tray`)
+  bool zeroCounters = false;       // `zero_counters`: the counters go back to 0 at exit
+  bool playSound = false;          // `play_sound`
+  bool showContentControl = false;   // `show_content_control`: the tray menu offers "Offending Control"
+  bool powerBlock = false;           // `power_block`
+  bool blockOffendingContent = false;  // `configure` / `block_offending_content`
+  bool askWhatToDo = false;        // `ask_what_to_do`: the first-party cookie question
+  bool tempFolderCleaning = false;   // `enable_tempfolder_cleaning`
+  std::int32_t tempFolderIntervalMinutes = 0;  // `tempfolder_interval` (hours) in minutes
+  bool cookieListChanged = false;  // a cell of the cookie page was edited
 
   // Notifier.
   bool showNotifier = false;
@@ -57,12 +86,18 @@ struct AppState {
   std::string resumeItemText;
 
   // Password protection.
+  bool passwordProtection = false;  // `pcenable`
+  std::array<bool, kProtectedCommandCount> protectedCommands{};  // the "mnu_" keys
   bool loginDialogOpen = false;
   bool passwordRequired = false;
   bool passwordGiven = false;
 
-  // Browser utilities.
+  // Browser windows.
   std::int64_t launchedBrowserPid = 0;
+  DateTime lastClickTime;          // the last user activity
+
+  // Tray menu.
+  bool exitRequested = false;      // "Exit" was chosen; the next timer tick ends the program
 
   // Main window.
   bool settingsSaving = false;

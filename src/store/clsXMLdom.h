@@ -58,8 +58,10 @@ class clsXMLdom {
   // The file at FilePath could not be used and is still waiting to be moved aside.
   bool FileAwaitsKeepingAside() const { return !stillToKeepAside_.empty(); }
 
- private:
+  // Where the document of that name lives for the context's user and platform class.
   std::string ComputeFilePath(const std::string& name) const;
+
+ private:
   void MergeDefaults();
   void LoadDefaults(bool writeFile);
   bool KeepAside(const std::string& reason);

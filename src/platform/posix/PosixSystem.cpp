@@ -1,5 +1,6 @@
 #include "platform/posix/PosixSystem.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -46,5 +47,7 @@ std::string PosixSystem::loginName() const {
   if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_name) return {};
   return found->pw_name;
 }
+
+void PosixSystem::trimMemory() { ::malloc_trim(0); }
 
 }  // namespace vornex::posix

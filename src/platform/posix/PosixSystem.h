@@ -9,6 +9,7 @@ class PosixSystem : public platform::ISystem {
  public:
   platform::OsVersion osVersion() const override;
   std::string loginName() const override;
+  void trimMemory() override;
   // "6.1.0-18-amd64" -> 6, 1, 0.
   static void releaseNumbers(const std::string& release, int& major, int& minor, int& build);
 };

@@ -13,7 +13,8 @@ SimDesktop::SimDesktop(std::string sandboxRoot, bool keepSandbox)
       sound_(*this),
       system_(*this),
       registry_(sandbox_, transcript_),
-      browsers_(*this) {
+      browsers_(*this),
+      tray_(loop_, windows_, transcript_) {
   browsers_.setSettingsStore(&registry_);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimSound.h"
 #include "platform/sim/SimSystem.h"
+#include "platform/sim/SimTray.h"
 #include "platform/sim/SimWindows.h"
 #include "platform/sim/Transcript.h"
 
@@ -41,6 +42,7 @@ class SimDesktop {
   SimSystem& system() { return system_; }
   SimRegistry& registry() { return registry_; }
   SimBrowsers& browsers() { return browsers_; }
+  SimTray& tray() { return tray_; }
 
   // A new simulated process (the program or any other). Its id is recorded in the transcript.
   SimProcess& createProcess(const std::string& commandLine);
@@ -67,6 +69,7 @@ class SimDesktop {
   SimSystem system_;
   SimRegistry registry_;
   SimBrowsers browsers_;
+  SimTray tray_;
   std::map<platform::ProcessId, std::unique_ptr<SimProcess>> processes_;
   platform::ProcessId nextPid_ = 1;
 };

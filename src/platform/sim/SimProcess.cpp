@@ -11,7 +11,7 @@ SimProcess::SimProcess(SimDesktop& desk, platform::ProcessId pid, std::string co
       loop_(desk.loop(), pid),
       windows_(desk.windows(), pid),
       platform_{desk.clock(), loop_,   desk.input(), desk.dialogs(), windows_, desk.folders(),
-                desk.files(), *this,   desk.sound(), desk.system(), desk.registry(), desk.browsers()} {}
+                desk.files(), *this,   desk.sound(), desk.system(), desk.registry(), desk.browsers(), desk.tray()} {}
 
 platform::ProcessId SimProcess::startProcess(const std::string& commandLine) {
   platform::ProcessId pid = desk_.createProcess(commandLine).currentProcessId();

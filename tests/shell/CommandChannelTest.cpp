@@ -1,0 +1,193 @@
+// The command channel: message format, who may send, each command, the answer, and the "save"
+// command's steps.
+#include "ShellDoubles.h"
+
+namespace vornex::shell::testing {
+namespace {
+
+class CommandChannelTest : public ProgramTest {
+ protected:
+  Program& p = startEnabled();
+  platform::WindowHandle sender = 0;
+  std::vector<std::string> answers;
+
+  void SetUp() override {
+    p.state().firstRun = false;
+    auto& w = p.process.platform().windows;
+    platform::WindowSpec form;
+    form.className = "ConfigForm";
+    auto window = w.createWindow(form);
+    platform::WindowSpec box;
+    box.className = frmMM::kTextBoxClass;
+    box.parent = window;
+    box.onSetText = [this](const std::string& t) { answers.push_back(t); };
+    sender = w.createWindow(box);
+  }
+  // Sends commands as the configuration window does and lets them run.
+  void send(const std::string& commands, platform::WindowHandle from = 0) {
+    answers.clear();
+    std::string message = std::to_string(from ? from : sender) + frmMM::kChannelSeparator + commands;
+    desk.windows().sendText(p.frm().txtUserName(), message);
+    desk.loop().pumpPending();
+  }
+  std::string answer(const std::vector<std::string>& parts) {
+    std::string a = std::to_string(p.frm().txtUserName());
+    for (const auto& part : parts) a += std::string(1, frmMM::kChannelSeparator) + part;
+    return a;
+  }
+};
+
+TEST_F(CommandChannelTest, AboutAndHelpAnswerWithTheCommandsHandled) {
+  send("about,help");
+  EXPECT_TRUE(logged("ShowAbout"));
+  EXPECT_TRUE(said("process: open \"$PROGRAM/Vornex.chm\""));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], answer({"True", "about", "help"}));
+  EXPECT_EQ(p.configs.last->target, sender);
+  EXPECT_TRUE(p.frm().m_sDisplayForm.empty());
+}
+
+TEST_F(CommandChannelTest, MessagesWithoutTheSeparatorOrFromAnotherProgramAreIgnored) {
+  desk.windows().sendText(p.frm().txtUserName(), "about");
+  desk.loop().pumpPending();
+  EXPECT_FALSE(logged("ShowAbout"));
+
+  auto& other = desk.createProcess("other");
+  platform::WindowSpec spec;
+  spec.className = "Other";
+  auto foreign = other.platform().windows.createWindow(spec);
+  send("exit", foreign);
+  EXPECT_FALSE(p.state().exitRequested);
+  EXPECT_TRUE(answers.empty());
+  send("exit", 424242);  // no such window
+  EXPECT_FALSE(p.state().exitRequested);
+}
+
+TEST_F(CommandChannelTest, EnableReportsTheFlagAfterwards) {
+  send("enable");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], answer({"True", "enable,False"}));
+  send("show,enable,export,import,unknown");
+  EXPECT_EQ(answers.back(), answer({"True", "show", "enable,True", "export", "import"}));
+}
+
+TEST_F(CommandChannelTest, UnloadReleasesTheWindowAndNoAnswerGoes) {
+  send("unload");
+  EXPECT_TRUE(logged("config released"));
+  EXPECT_TRUE(answers.empty());
+  EXPECT_TRUE(p.frm().tmrEvent().enabled());
+}
+
+TEST_F(CommandChannelTest, ExitAndUpdateGoThroughTheirGuards) {
+  send("exit");
+  EXPECT_TRUE(logged("CheckAccess 4 Exit"));
+  EXPECT_TRUE(p.state().exitRequested);
+  send("update");
+  EXPECT_TRUE(logged("CheckAccess 6 Update Now"));
+  EXPECT_TRUE(p.frm().updateRequested);
+}
+
+TEST_F(CommandChannelTest, CleaningCommandsLoadThePagesSettingsAndDeleteTheFile) {
+  std::string temp = desk.folders().tempFolder();
+  desk.files().writeFileAtomically(temp + "~qdx1.tmp", "<options><cleaning/></options>", false);
+  p.state().askWhatToDo = true;
+  bool askDuring = true;
+  struct Spy : FakeCleaning {
+    using FakeCleaning::FakeCleaning;
+    std::function<void()> during;
+    void CleanCheckedOptions(const xmlDoc* s) override {
+      FakeCleaning::CleanCheckedOptions(s);
+      during();
+    }
+  } spy(log);
+  spy.during = [&] { askDuring = p.state().askWhatToDo; };
+  p.main.Connect({&p.trackers, &p.notifier, &spy, &p.configs, &p.about, &p.settings, &p.password});
+  send("clean*~qdx1.tmp");
+  EXPECT_TRUE(logged("CleanCheckedOptions doc"));
+  EXPECT_FALSE(askDuring);
+  EXPECT_TRUE(p.state().askWhatToDo);
+  EXPECT_LT(indexOf("CleanCheckedOptions doc"), indexOf("DeleteTempFile ~qdx1.tmp"));
+  log.clear();
+  send("cleantemp*~qdx1.tmp");
+  EXPECT_TRUE(logged("CleanTempFolder doc false"));
+  EXPECT_TRUE(logged("DeleteTempFile ~qdx1.tmp"));
+  EXPECT_EQ(answers.back(), answer({"True", "cleantemp"}));
+}
+
+TEST_F(CommandChannelTest, AFileNameThatLeavesTheTempFolderIsRefused) {
+  for (const char* bad : {"../secret.xml", "/etc/passwd", "sub/x.tmp", "..", ""}) {
+    log.clear();
+    send(std::string("cleantemp*") + bad);
+    EXPECT_FALSE(logged(std::string("DeleteTempFile ") + bad)) << bad;
+    EXPECT_FALSE(logged("CleanTempFolder doc false")) << bad;
+  }
+}
+
+TEST_F(CommandChannelTest, SaveAppliesSavesAndAnswersInOrder) {
+  p.state().crunchCookies = true;
+  p.state().cookieListChanged = true;
+  send("save");
+  std::vector<std::string> expected = {"ApplyAll true '' false", "SaveSettings '' true", "CleanCookies false",
+                                       "ApplyAll false '' false"};
+  std::vector<std::string> got;
+  for (const auto& e : log)
+    if (std::find(expected.begin(), expected.end(), e) != expected.end()) got.push_back(e);
+  EXPECT_EQ(got, expected);
+  ASSERT_EQ(answers.size(), 2u) << "the intermediate answer, then the final one";
+  EXPECT_EQ(answers[0], answer({"True"}));
+  EXPECT_EQ(answers[1], answer({"True", "save"}));
+  EXPECT_FALSE(p.state().settingsSaving);
+}
+
+TEST_F(CommandChannelTest, ARefusedSaveDropsTheChangesAndAnswersFalse) {
+  auto* configure = p.main.Documents().GetXMLDoc("configure");
+  configure->value("stop_flash_ads", "-1");
+  p.settings.applyNowAnswer = false;
+  send("about,save");
+  EXPECT_FALSE(logged("SaveSettings '' true"));
+  EXPECT_EQ(configure->value("stop_flash_ads"), "0") << "reopened from its file";
+  EXPECT_EQ(answers.back(), answer({"False", "about", "save"}));
+  EXPECT_EQ(answers.front(), answer({"True", "about"}));
+}
+
+TEST_F(CommandChannelTest, SaveKeepsTheEnabledFlagAndCrunchesWhenCrunchingWasTurnedOn) {
+  p.state().crunchCookies = false;
+  p.settings.onApply = [&](bool) {
+    p.state().enabled = false;
+    p.state().crunchCookies = true;
+  };
+  bool savingDuring = false;
+  struct Spy : FakeCleaning {
+    using FakeCleaning::FakeCleaning;
+    std::function<void()> during;
+    void CleanCookies(bool q) override {
+      FakeCleaning::CleanCookies(q);
+      during();
+    }
+  } spy(log);
+  spy.during = [&] { savingDuring = p.state().settingsSaving; };
+  p.main.Connect({&p.trackers, &p.notifier, &spy, &p.configs, &p.about, &p.settings, &p.password});
+  send("save");
+  EXPECT_TRUE(p.state().enabled);
+  EXPECT_TRUE(logged("CleanCookies true"));
+  EXPECT_FALSE(logged("CleanCookies false"));
+  EXPECT_TRUE(savingDuring);
+}
+
+TEST_F(CommandChannelTest, NotifierIsHiddenAfterCommandsWhenTheProtectionIsOff) {
+  p.state().showNotifier = true;
+  p.state().enabled = false;
+  send("show");
+  EXPECT_TRUE(logged("IsVisisble false"));
+}
+
+TEST_F(CommandChannelTest, ChangeCommandGoesToTheLastSender) {
+  send("show");
+  answers.clear();
+  p.frm().Change_command("cc,True");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], answer({"True", "cc,True"}));
+}
+
+}  // namespace
+}  // namespace vornex::shell::testing
