@@ -48,6 +48,7 @@ struct AppState {
 
   // Options applied from the documents.
   bool crunchCookies = false;      // `configure` / `crunch_cookies`: crunch the cookies of sites without a rule
+  bool showInTray = true;          // the tray switch ("SystemTray", then `show_in_tray`)
 
   // Notifier.
   bool showNotifier = false;

@@ -16,6 +16,7 @@ basSystem::basSystem(platform::Platform& platform, AppState& state, store::MRegi
 
 int basSystem::PlatformClassOf(const platform::OsVersion& v) {
   if (!v.ok) return 0;
+  if (v.platformClass >= 0) return v.platformClass;
   if (v.platformId == 2) return v.major < 5 ? 0 : 2;
   if (v.platformId == 1) return 1;
   return 0;
@@ -115,8 +116,11 @@ bool basSystem::Disable_keydown(bool atStart) {
                                   platform::MsgButtons::YesNo, platform::MsgIcon::Question, 0};
     return p_.dialogs.messageBox(q) == platform::MsgAnswer::Yes;
   }
-  if (p_.input.ctrlDown()) return true;
-  if (p_.input.shiftDown()) return true;
+  // Both Ctrl queries are made every time, so that each call starts afresh.
+  bool ctrlHeld = p_.input.ctrlDown();
+  bool ctrlTouched = p_.input.ctrlPressedSinceLastCall();
+  if (ctrlHeld) return true;
+  if (!ctrlTouched && p_.input.shiftDown()) return true;
   return !state_.enabled;
 }
 
@@ -283,36 +287,39 @@ void basSystem::waitAboutASecond() {
   }
 }
 
-void basSystem::HandleInstanceRequest(WindowHandle mainWindow, const std::string& request) {
+void basSystem::HandleInstanceRequest(WindowHandle mainWindow, const std::string& request,
+                                      const std::function<void()>& onActivate) {
   if (text::iequals(text::trim(request), "quit")) {
     closeWindowsOf(p_.processes.currentProcessId(), true);
     return;
   }
-  p_.windows.setForeground(mainWindow);
+  if (onActivate) onActivate();
+  else p_.windows.setForeground(mainWindow);
 }
 
 bool basSystem::PrevInstance(WindowHandle mainWindow, std::string_view commandLine,
-                             const std::function<bool()>& exitAllowed, bool* exitRefused) {
+                             const std::function<bool()>& exitAllowed, bool* exitRefused,
+                             std::function<void()> onActivate) {
   if (exitRefused) *exitRefused = false;
   bool quit = text::iequals(text::trim(commandLine), "quit");
 
   if (platform::ISingleInstance* channel = p_.singleInstance) {
-    auto claim = channel->claim([this, mainWindow](const std::string& r) { HandleInstanceRequest(mainWindow, r); });
-    if (claim != platform::ISingleInstance::Claim::Running) {
-      if (claim == platform::ISingleInstance::Claim::Unavailable)
-        reportError("PrevInstance", "basSystem", "no single-instance channel; running as if alone");
-      return quit;
-    }
-    if (!quit) {
-      if (!channel->send("activate")) reportError("PrevInstance", "basSystem", "the running instance did not answer");
-      return true;
-    }
-    if (exitAllowed && !exitAllowed()) {
+    using Claim = platform::ISingleInstance::Claim;
+    auto handler = [this, mainWindow, onActivate](const std::string& r) { HandleInstanceRequest(mainWindow, r, onActivate); };
+    auto claim = channel->claim(handler);
+    if (claim == Claim::Unavailable) reportError("PrevInstance", "basSystem", "no single-instance channel; running as if alone");
+    if (claim != Claim::Running) return quit;
+    if (quit && exitAllowed && !exitAllowed()) {
       if (exitRefused) *exitRefused = true;
       return false;
     }
-    if (!channel->send("quit")) reportError("PrevInstance", "basSystem", "the running instance did not answer");
-    waitAboutASecond();
+    if (channel->send(quit ? "quit" : "activate")) {
+      if (quit) waitAboutASecond();
+      return true;
+    }
+    // The running instance may have been ending just then: if it is gone, this one takes over.
+    reportError("PrevInstance", "basSystem", "the running instance did not answer");
+    if (channel->claim(handler) == Claim::First) return quit;
     return true;
   }
 
