@@ -377,8 +377,12 @@ void PosixRegistry::refresh(RegRoot root, bool locked) const {
     r.loaded = true;
     return;
   }
-  if (!locked && !r.loaded) {
-    // The first look at a root clears what an earlier crash left, when no one is writing just now.
+  Signature sig = signatureOf(path);
+  // An unparseable file is looked at again once it can be set aside.
+  if (r.loaded && sig == r.sig && !(locked && r.unparsed)) return;
+  if (!locked) {
+    // Reading under the lock, when no one is writing just now, lets an unparseable file be set
+    // aside at once, and the first look at a root clears what an earlier crash left.
     RootLock lock(lockPathOf(root), root == RegRoot::CurrentUser ? 0600 : 0644, false);
     if (lock.held()) {
       sweepTemporaries(root);
@@ -386,10 +390,6 @@ void PosixRegistry::refresh(RegRoot root, bool locked) const {
       return;
     }
   }
-  // An unparseable file is looked at again once it can be set aside.
-  if (locked && r.unparsed) r.loaded = false;
-  Signature sig = signatureOf(path);
-  if (r.loaded && sig == r.sig) return;
   r.loaded = true;
   r.sig = sig;
   r.damaged = false;
