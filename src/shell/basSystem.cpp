@@ -241,6 +241,44 @@ void basSystem::SetTransparency(WindowHandle w, int level) {
   p_.windows.setOpacity(w, level > 0 ? std::min(level, 255) : 0);
 }
 
+// --- Browser windows ---------------------------------------------------------------------------
+
+namespace {
+// The type name of a browser control held in a program's own window.
+constexpr const char* kBrowserControl = "WebBrowser";
+}  // namespace
+
+WindowHandle basSystem::BrowserWindow(const std::shared_ptr<platform::IWebBrowser>& browser,
+                                      std::string_view productWebSite) {
+  if (!browser) return 0;
+  if (WindowHandle own = browser->hwnd()) return own;
+  if (browser->typeName() != kBrowserControl) return 0;
+  platform::DocumentPtr page = browser->document();
+  if (!page) return 0;
+  std::string name = browser->locationName();
+  std::string unique = " - " + std::string(productWebSite) + " - " + p_.clock.now().toGeneralText();
+  auto shownAs = [&](const std::string& title) -> WindowHandle {
+    if (!page->setTitle(title)) return 0;
+    return FindWindowByCaption(title, kContains, true, false, 0);
+  };
+  WindowHandle found = shownAs(name + unique);
+  if (!found) found = shownAs(browser->locationURL() + unique);
+  if (!found) found = FindWindowByCaption("MSN", kContains, true, false, 0);
+  page->setTitle(name);
+  return found;
+}
+
+void basSystem::CloseBrowser(const std::shared_ptr<platform::IWebBrowser>& browser, WindowHandle window,
+                             std::string_view productWebSite) {
+  if (!browser) return;
+  browser->quit();
+  if (browser->typeName() != kBrowserControl) return;
+  WindowHandle w = window ? window : BrowserWindow(browser, productWebSite);
+  if (!w || !p_.windows.exists(w)) return;
+  if (text::contains(WindowClass(w), "ApplicationWindow")) return;
+  CloseProcessWindows(w);
+}
+
 // --- Sound, programs, services -----------------------------------------------------------------
 
 bool basSystem::PlayWavFile(std::string_view path, bool asynchronous) {

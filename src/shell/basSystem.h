@@ -7,6 +7,7 @@
 // The few services that must not run twice at once (the sound, the key and click tests, window
 // placement) carry a mark: a call that arrives while the same service runs returns at once.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,20 @@ class basSystem {
   void FromFront(platform::WindowHandle w, std::string_view code);
   // Platform class 2 only: a level above 0 makes the window that opaque, 0 or less solid.
   void SetTransparency(platform::WindowHandle w, int level);
+
+  // --- Browser windows -----------------------------------------------------------------------
+  // The top-level window of a browser object: its own handle; for a browser control that does not
+  // tell it, the window whose caption shows a temporary unique title given to its page (the page's
+  // name, then its address, each with the product's web-site name and the time), or else a window
+  // whose caption contains "MSN"; the page gets its name back as its title. 0 when none is found.
+  platform::WindowHandle BrowserWindow(const std::shared_ptr<platform::IWebBrowser>& browser,
+                                       std::string_view productWebSite);
+  // Asks the browser to quit. A browser control can't quit by itself (its window belongs to the
+  // program that holds it): then its window (the one given, else BrowserWindow's) is closed with
+  // every window of its process, unless its class names an application's own window
+  // ("ApplicationWindow").
+  void CloseBrowser(const std::shared_ptr<platform::IWebBrowser>& browser, platform::WindowHandle window,
+                    std::string_view productWebSite);
 
   // --- Sound, programs, services -------------------------------------------------------------
   // Plays the file, never a default sound; an empty path beeps 500 Hz for 150 ms.
