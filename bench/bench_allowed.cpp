@@ -1,6 +1,8 @@
 // The ad-control decision as the user's rule list grows: a document with 300 learned rules and
-// 100, 1,000 or 5,000 user rules, each decision learning a rule (the most expensive path). The
-// baseline is one unfiltered walk over the same document, the least any decision could cost.
+// 100, 1,000 or 5,000 user rules. Two paths: a pop-up no rule decides (every lookup runs, then the
+// caller's action is learned), and a pop-up on a site with link patterns that a parent-domain site
+// rule decides (pattern walks, counting, learning). The baseline is one unfiltered walk over the
+// same document, the least any decision could cost.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -35,6 +37,11 @@ struct Fixture {
     for (int i = 0; i < userRules; ++i)
       xml += rule("u" + std::to_string(i) + ".site" + std::to_string(i % 50) + ".example/ad.html",
                   "site" + std::to_string(i % 50) + ".example", false);
+    // A busy site: link patterns that do not match, and a site rule of its parent domain.
+    for (int i = 0; i < 20; ++i) xml += rule("*pattern" + std::to_string(i) + "*", "www.busy.example", false);
+    xml += "\t<links><link>busy.example</link><type>All</type><site>busy.example</site><count>0</count><add_time>"
+           "</add_time><auto_added></auto_added><action>Block</action><all_links>0</all_links><password></password>"
+           "<annoyance></annoyance><temp></temp></links>\n";
     xml += "</adcontrol>\n";
     std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
     desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"), xml, false);
@@ -58,6 +65,19 @@ void BM_Allowed(benchmark::State& st) {
   st.counters["decisions/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Allowed)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_AllowedBySiteRule(benchmark::State& st) {
+  Fixture f(static_cast<int>(st.range(0)));
+  browser::AdControl ad{f.rs.get(), f.state, f.desk.clock(), nullptr};
+  long i = 0;
+  for (auto _ : st) {
+    std::string action;
+    std::string link = "http://www.busy.example/ad" + std::to_string(i++ % 1000) + ".htm";
+    benchmark::DoNotOptimize(browser::Allowed(ad, link, "www.busy.example", action, ""));
+  }
+  st.counters["decisions/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AllowedBySiteRule)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkBaseline(benchmark::State& st) {
   Fixture f(static_cast<int>(st.range(0)));

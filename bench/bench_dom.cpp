@@ -2,6 +2,8 @@
 // own parse of the same page (the baseline), plus writing the page back and a walk over all its
 // elements. The ratio of building to parsing alone is printed at the end.
 #include <benchmark/benchmark.h>
+
+#include "RatioReporter.h"
 #include <gumbo.h>
 
 #include <cstdio>
@@ -90,24 +92,10 @@ void BM_WalkAllElementsWithStyle(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkAllElementsWithStyle)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-void printRatio(const RatioReporter& rep, const std::string& measured, const std::string& baseline) {
-  auto m = rep.times.find(measured);
-  auto b = rep.times.find(baseline);
-  if (m == rep.times.end() || b == rep.times.end() || b->second <= 0) return;
-  std::printf("%s / %s = %.2f\n", measured.c_str(), baseline.c_str(), m->second / b->second);
-}
-
 }  // namespace
+
+using vornex::bench::printRatio;
+using vornex::bench::RatioReporter;
 
 int main(int argc, char** argv) {
   std::printf("page: %zu bytes\n", bigPage().size());

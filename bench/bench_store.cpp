@@ -4,6 +4,8 @@
 // printed after the table.
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -121,24 +123,10 @@ void BM_FilterAndWalkAll(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterAndWalkAll)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-void printRatio(const RatioReporter& rep, const std::string& measured, const std::string& baseline) {
-  auto m = rep.times.find(measured);
-  auto b = rep.times.find(baseline);
-  if (m == rep.times.end() || b == rep.times.end() || b->second <= 0) return;
-  std::printf("%s / %s = %.2f\n", measured.c_str(), baseline.c_str(), m->second / b->second);
-}
-
 }  // namespace
+
+using vornex::bench::printRatio;
+using vornex::bench::RatioReporter;
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -3,32 +3,55 @@
 #include "common/Text.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vornex::store {
+namespace {
+
+// The top of the tree a node hangs in: the document node for a node of the document, the node
+// itself or a node it lies in for one taken out.
+const xmlNode* topOf(const xmlNode* n) {
+  while (n->parent != nullptr) n = n->parent;
+  return n;
+}
+
+}  // namespace
 
 LiveDocument::~LiveDocument() {
-  for (auto& [epoch, node] : retired_) xmlFreeNode(node);
+  for (xmlNode* node : retired_) xmlFreeNode(node);
   retired_.clear();
 }
 
-void LiveDocument::retire(xmlNode* node) {
-  if (node == nullptr || node->type == XML_DOCUMENT_NODE) return;
-  xmlUnlinkNode(node);
-  if (pins_.empty()) {
-    xmlFreeNode(node);
-    return;
-  }
-  // Any selection pinned so far may hold it; selections pinned from now on cannot.
-  retired_.emplace_back(epoch_++, node);
+std::unordered_set<const xmlNode*> LiveDocument::heldTops() const {
+  // A node taken out hangs in no tree, so whatever lies inside it has it as its top.
+  std::unordered_set<const xmlNode*> tops;
+  for (const auto* nodes : holders_)
+    for (const xmlNode* n : *nodes)
+      if (n != nullptr) tops.insert(topOf(n));
+  return tops;
 }
+
+void LiveDocument::retire(xmlNode* node) { retireAll({node}); }
 
 void LiveDocument::setText(xmlNode* node, const std::string& text) { SetNodeText(node, text, this); }
 
 void LiveDocument::retireAll(const std::vector<xmlNode*>& nodes) {
-  // Unlink every node first, so that freeing one never frees another found inside it.
+  std::vector<xmlNode*> taken;
+  taken.reserve(nodes.size());
   for (xmlNode* n : nodes)
-    if (n != nullptr && n->type != XML_DOCUMENT_NODE) xmlUnlinkNode(n);
-  for (xmlNode* n : nodes) retire(n);
+    if (n != nullptr && n->type != XML_DOCUMENT_NODE) taken.push_back(n);
+  // Each node once, and none that is kept already.
+  std::sort(taken.begin(), taken.end());
+  taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+  std::erase_if(taken, [this](xmlNode* n) { return std::find(retired_.begin(), retired_.end(), n) != retired_.end(); });
+  if (taken.empty()) return;
+  // Unlink every node first, so that freeing one never frees another found inside it.
+  for (xmlNode* n : taken) xmlUnlinkNode(n);
+  const auto tops = heldTops();
+  for (xmlNode* n : taken) {
+    if (tops.count(n) != 0) retired_.push_back(n);
+    else xmlFreeNode(n);
+  }
 }
 
 void SetNodeText(xmlNode* node, const std::string& raw, LiveDocument* owner) {
@@ -55,25 +78,23 @@ void SetNodeText(xmlNode* node, const std::string& raw, LiveDocument* owner) {
   xmlNodeSetContentLen(node, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
 }
 
-std::uint64_t LiveDocument::pin() {
-  ++pins_[epoch_];
-  return epoch_;
+void LiveDocument::hold(const std::vector<xmlNode*>* nodes) {
+  if (nodes != nullptr) holders_.push_back(nodes);
 }
 
-void LiveDocument::unpin(std::uint64_t epoch) {
-  auto it = pins_.find(epoch);
-  if (it == pins_.end()) return;
-  if (--it->second == 0) pins_.erase(it);
+void LiveDocument::release(const std::vector<xmlNode*>* nodes) {
+  auto it = std::find(holders_.begin(), holders_.end(), nodes);
+  if (it == holders_.end()) return;
+  holders_.erase(it);
   collect();
 }
 
 void LiveDocument::collect() {
-  std::uint64_t oldest = pins_.empty() ? UINT64_MAX : pins_.begin()->first;
-  // A node retired at epoch E may be held by selections pinned at E or before.
-  auto keep = std::stable_partition(retired_.begin(), retired_.end(),
-                                    [oldest](const auto& r) { return r.first >= oldest; });
-  for (auto it = keep; it != retired_.end(); ++it) xmlFreeNode(it->second);
-  retired_.erase(keep, retired_.end());
+  if (retired_.empty()) return;
+  const auto tops = heldTops();
+  auto freed = std::stable_partition(retired_.begin(), retired_.end(), [&](xmlNode* r) { return tops.count(r) != 0; });
+  for (auto it = freed; it != retired_.end(); ++it) xmlFreeNode(*it);
+  retired_.erase(freed, retired_.end());
 }
 
 }  // namespace vornex::store

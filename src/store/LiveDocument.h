@@ -1,14 +1,14 @@
 #pragma once
 // A document that recordsets walk while other code changes it. A recordset's selection is a list
 // of node pointers taken at one moment; another recordset may delete those records, or replace
-// the whole document, before the first one filters again. The document therefore never frees a
-// node it takes out of its tree while a selection taken before that moment is alive: such nodes
-// wait, detached, until the last of those selections is gone. The document itself lives as long
-// as any holder (the named document, or a selection evaluated on it).
-#include <cstdint>
-#include <map>
+// the whole document, before the first one filters again. The document therefore keeps a node it
+// takes out of its tree only while some live selection holds that node or a node inside it; every
+// other node taken out is freed at once, and a kept one as soon as the last such selection is
+// gone. The document itself lives as long as any holder (the named document, or a selection
+// evaluated on it).
+#include <cstddef>
 #include <string>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "store/XmlDoc.h"
@@ -31,20 +31,22 @@ class LiveDocument {
   // Replaces everything under an element by its new text (see SetNodeText).
   void setText(xmlNode* node, const std::string& text);
 
-  // A selection holds nodes from pin() until unpin(epoch).
-  std::uint64_t pin();
-  void unpin(std::uint64_t epoch);
+  // A selection's node list, held from hold() until release(). The list must not change, and
+  // must stay where it is, in between.
+  void hold(const std::vector<xmlNode*>* nodes);
+  void release(const std::vector<xmlNode*>* nodes);
 
-  // Nodes taken out but still kept for older selections (for tests and the benchmark).
+  // Nodes taken out but still kept for live selections (for tests and the benchmark).
   std::size_t retiredCount() const { return retired_.size(); }
 
  private:
+  // The tops of the trees that hold some node of a live selection (see retireAll).
+  std::unordered_set<const xmlNode*> heldTops() const;
   void collect();
 
   XmlDocPtr doc_;
-  std::uint64_t epoch_ = 0;
-  std::map<std::uint64_t, int> pins_;
-  std::vector<std::pair<std::uint64_t, xmlNode*>> retired_;
+  std::vector<const std::vector<xmlNode*>*> holders_;
+  std::vector<xmlNode*> retired_;
 };
 
 // Sets the text of a node: an element's children are replaced by one text node holding exactly

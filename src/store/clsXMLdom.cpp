@@ -90,6 +90,7 @@ void clsXMLdom::Load(bool useDefaults) {
   live_ = emptyDocument();
   snapshot_.reset();
   keptAside_.clear();
+  stillToKeepAside_.clear();
   if (!useDefaults && !filePath_.empty() && context_.files.exists(filePath_)) {
     std::optional<std::string> text = context_.files.readFile(filePath_);
     XmlDocPtr doc = text ? ParseXml(*text) : nullptr;
@@ -100,8 +101,11 @@ void clsXMLdom::Load(bool useDefaults) {
     }
     // The defaults take its place, but the file itself is kept where the user can find it.
     bool blank = text && (doc || isBlank(*text));
-    if (!KeepAside(blank ? "empty" : "unreadable")) {
+    const char* reason = blank ? "empty" : "unreadable";
+    if (!KeepAside(reason)) {
+      // Until it can be moved, the user's file is never written over (see Save).
       reportError("Load", kModule, "cannot move " + filePath_ + " aside; using the defaults without writing them");
+      stillToKeepAside_ = reason;
       LoadDefaults(false);
       return;
     }
@@ -200,6 +204,20 @@ bool clsXMLdom::Save(const std::string& path) {
   snapshot_.reset();
   const std::string& target = path.empty() ? filePath_ : path;
   if (target.empty()) return false;
+  // A document without a root (nothing loaded, no default) would write a file that holds nothing.
+  if (xmlDocGetRootElement(live_->doc()) == nullptr) {
+    reportError("Save", kModule, "nothing to write for " + name_);
+    return false;
+  }
+  // The file this document's defaults replaced in memory could not be moved aside when it was
+  // loaded: it is moved now, or it is left as it is and nothing is written.
+  if (!stillToKeepAside_.empty() && target == filePath_) {
+    if (context_.files.exists(filePath_) && !KeepAside(stillToKeepAside_)) {
+      reportError("Save", kModule, "cannot move " + filePath_ + " aside; not writing over it");
+      return false;
+    }
+    stillToKeepAside_.clear();
+  }
   if (!context_.files.writeFileAtomically(target, XmlText(live_->doc()), false)) {
     reportError("Save", kModule, "cannot write " + target);
     return false;

@@ -46,13 +46,17 @@ class clsXMLdom {
   void Rollback();
   bool HasSnapshot() const { return snapshot_ != nullptr; }
   // Writes the whole document to path (FilePath when empty), atomically; drops any snapshot.
-  // False when it could not be written (the document stays in use).
+  // False when it could not be written (the document stays in use). A document without a root is
+  // never written. When Load could not move an unusable file aside, saving to FilePath first
+  // tries again, and writes nothing while the file still can't be moved.
   bool Save(const std::string& path = {});
   // The content becomes a copy of doc.
   void LoadDocument(const xmlDoc* doc);
 
-  // Where the last Load moved a file it could not use; empty when it moved none.
+  // Where the last Load (or a later Save) moved a file it could not use; empty when it moved none.
   const std::string& KeptAside() const { return keptAside_; }
+  // The file at FilePath could not be used and is still waiting to be moved aside.
+  bool FileAwaitsKeepingAside() const { return !stillToKeepAside_.empty(); }
 
  private:
   std::string ComputeFilePath(const std::string& name) const;
@@ -66,6 +70,8 @@ class clsXMLdom {
   std::shared_ptr<LiveDocument> live_;
   XmlDocPtr snapshot_;
   std::string keptAside_;
+  // The reason ("empty", "unreadable") for a file that could not be moved aside yet.
+  std::string stillToKeepAside_;
 };
 
 }  // namespace vornex::store

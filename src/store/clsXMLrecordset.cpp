@@ -26,18 +26,19 @@ std::string defaultRecordName(const std::string& documentName) {
 }  // namespace
 
 // The records chosen by one filter, with the expression and the document they came from. While
-// it lives, the document keeps every node it takes out (see LiveDocument).
+// it lives, the document keeps every node of it that it takes out (see LiveDocument).
 struct clsXMLrecordset::Selection {
   Selection(std::shared_ptr<LiveDocument> d, std::string expr, std::vector<xmlNode*> found)
-      : doc(std::move(d)), epoch(doc->pin()), expression(std::move(expr)), nodes(std::move(found)) {}
-  ~Selection() { doc->unpin(epoch); }
+      : doc(std::move(d)), expression(std::move(expr)), nodes(std::move(found)) {
+    doc->hold(&nodes);
+  }
+  ~Selection() { doc->release(&nodes); }
   Selection(const Selection&) = delete;
   Selection& operator=(const Selection&) = delete;
 
   std::shared_ptr<LiveDocument> doc;
-  std::uint64_t epoch;
   std::string expression;
-  std::vector<xmlNode*> nodes;
+  const std::vector<xmlNode*> nodes;
 };
 
 clsXMLrecordset::clsXMLrecordset(clsXMLCol& store) : store_(store) {}
@@ -87,7 +88,7 @@ xmlNode* clsXMLrecordset::At(std::int64_t position) const {
 }
 
 void clsXMLrecordset::Select(std::shared_ptr<LiveDocument> doc, std::string expression, std::vector<xmlNode*> nodes) {
-  // The new selection pins its document before the old one lets go of anything.
+  // The new selection holds its nodes before the old one lets go of anything.
   auto fresh = std::make_unique<Selection>(std::move(doc), std::move(expression), std::move(nodes));
   SetCurrent(nullptr);
   selection_ = std::move(fresh);
@@ -210,7 +211,7 @@ bool clsXMLrecordset::Delete() {
   if (current_ != nullptr && current_->type == XML_ELEMENT_NODE)
     xmlSetProp(current_, reinterpret_cast<const xmlChar*>("deleted"), reinterpret_cast<const xmlChar*>("Yes"));
   auto marked = SelectNodes(doc->doc(), recordPath_ + "[@deleted = 'Yes']");
-  // The selection still pins the document, so the records taken out stay valid until Filter
+  // The selection still holds the current record, so the records taken out stay valid until Filter
   // below replaces it.
   if (marked) doc->retireAll(*marked);
   Filter(expression);
@@ -218,7 +219,9 @@ bool clsXMLrecordset::Delete() {
 }
 
 bool clsXMLrecordset::Contains(std::string_view text) const {
-  if (current_ != nullptr) return NodeXml(current_).find(text) != std::string::npos;
+  // The current record answers first; a record that lacks the text does not end the search, so
+  // a list walked to any record still finds an entry anywhere in its document.
+  if (current_ != nullptr && NodeXml(current_).find(text) != std::string::npos) return true;
   if (Bof()) return false;
   return NodeXml(reinterpret_cast<const xmlNode*>(selection_->doc->doc())).find(text) != std::string::npos;
 }

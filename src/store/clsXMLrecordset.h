@@ -61,8 +61,8 @@ class clsXMLrecordset {
   // Removes the current record (and any other record marked deleted) and filters again with the
   // same expression. Always true.
   bool Delete();
-  // The current record's XML text contains `text`; with no current record, the whole document's
-  // (false when the selection is empty).
+  // True when the current record's XML text contains `text`; otherwise false when the selection
+  // is empty, else whether the XML text of the whole document the selection came from holds it.
   bool Contains(std::string_view text) const;
   // Saves the named document when a field was set since the last Update.
   void Update();

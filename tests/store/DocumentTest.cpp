@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
+#include "store/DocumentTexts.h"
 #include "store/XmlDoc.h"
 
 namespace vornex::store {
@@ -116,10 +117,115 @@ TEST_P(UnusableFiles, AreKeptAsideAndReplacedByTheDefault) {
 INSTANTIATE_TEST_SUITE_P(
     Files, UnusableFiles,
     ::testing::Values(UnusableCase{"zero length", "", ".empty"}, UnusableCase{"blank", " \r\n\t\n", ".empty"},
-                      UnusableCase{"no text", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><adcontrol><links></links></adcontrol>", ".empty"},
+                      UnusableCase{"no text", std::string(kEmptyAdControlXml), ".empty"},
                       UnusableCase{"cut off", "<?xml version=\"1.0\"?>\n<adcontrol>\n\t<links>\n\t\t<link>mine.example</li", ".unreadable"},
                       UnusableCase{"not xml", "this is not a rule list", ".unreadable"},
                       UnusableCase{"binary", std::string("\0\x01\xff\xfe<", 5), ".unreadable"}));
+
+// Files whose moves can be made to fail, as in a folder where nothing may be renamed.
+class StuckFiles : public platform::IFiles {
+ public:
+  explicit StuckFiles(platform::IFiles& real) : real_(real) {}
+  bool movesFail = true;
+  bool exists(const std::string& p) const override { return real_.exists(p); }
+  bool isFolder(const std::string& p) const override { return real_.isFolder(p); }
+  std::optional<std::string> readFile(const std::string& p) const override { return real_.readFile(p); }
+  bool writeFileAtomically(const std::string& p, const std::string& c, bool ownerOnly) override {
+    return real_.writeFileAtomically(p, c, ownerOnly);
+  }
+  bool createNewFile(const std::string& p) override { return real_.createNewFile(p); }
+  bool removeFile(const std::string& p) override { return real_.removeFile(p); }
+  bool moveFile(const std::string& from, const std::string& to) override {
+    return !movesFail && real_.moveFile(from, to);
+  }
+  bool createFolder(const std::string& p, bool ownerOnly) override { return real_.createFolder(p, ownerOnly); }
+
+ private:
+  platform::IFiles& real_;
+};
+
+class StuckFileTest : public StoreTest {
+ protected:
+  StuckFiles stuck{desk.files()};
+  clsXMLCol stuckCol{StoreContext{stuck, desk.folders(), 2, "jo"}};
+  const std::string broken = "<?xml version=\"1.0\"?>\n<adcontrol>\n\t<links>\n\t\t<link>mine.example</li";
+
+  clsXMLdom& openBroken() {
+    writeRaw(pathOf("adcontrol"), broken);
+    return stuckCol.Open("adcontrol", false);
+  }
+};
+
+TEST_F(StuckFileTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
+  clsXMLdom& d = openBroken();
+  EXPECT_EQ(d.value("link"), "www.advornex.example");  // the defaults, in memory
+  EXPECT_TRUE(d.KeptAside().empty());
+  EXPECT_TRUE(d.FileAwaitsKeepingAside());
+  std::size_t before = writes();
+
+  EXPECT_FALSE(d.Save());
+  EXPECT_FALSE(d.Save(pathOf("adcontrol")));
+  EXPECT_FALSE(stuckCol.SaveAll());
+  clsXMLrecordset rs(stuckCol);
+  rs.Source("adcontrol");
+  rs.Filter("");
+  rs.SetField("temp", "Yes");
+  rs.Update();
+  EXPECT_EQ(writes(), before);
+  EXPECT_EQ(readRaw(pathOf("adcontrol")), broken);
+
+  // Elsewhere the document may still be written.
+  std::string copy = desk.sandbox().temp() + "/adcontrol-copy.xml";
+  EXPECT_TRUE(d.Save(copy));
+  EXPECT_EQ(readRaw(pathOf("adcontrol")), broken);
+}
+
+TEST_F(StuckFileTest, TheFileIsMovedAsideByTheFirstSaveThatCan) {
+  clsXMLdom& d = openBroken();
+  d.value("temp", "Yes");
+  EXPECT_FALSE(d.Save());
+  stuck.movesFail = false;
+  EXPECT_TRUE(d.Save());
+  EXPECT_FALSE(d.FileAwaitsKeepingAside());
+  EXPECT_EQ(d.KeptAside(), pathOf("adcontrol") + ".unreadable");
+  EXPECT_EQ(readRaw(pathOf("adcontrol") + ".unreadable"), broken);
+  EXPECT_NE(readRaw(pathOf("adcontrol")).find("<temp>Yes</temp>"), std::string::npos);
+  // Only once.
+  EXPECT_TRUE(d.Save());
+  EXPECT_FALSE(exists(pathOf("adcontrol") + ".unreadable.2"));
+}
+
+TEST_F(StuckFileTest, AFileThatIsGoneMeanwhileNeedsNoMoving) {
+  clsXMLdom& d = openBroken();
+  std::filesystem::remove(pathOf("adcontrol"));
+  EXPECT_TRUE(d.Save());
+  EXPECT_FALSE(d.FileAwaitsKeepingAside());
+  EXPECT_EQ(readRaw(pathOf("adcontrol")), resource("adcontrol"));
+}
+
+TEST_F(StuckFileTest, ResettingToTheDefaultsWritesThemAsAsked) {
+  clsXMLdom& d = openBroken();
+  stuckCol.Open("adcontrol", true);
+  EXPECT_FALSE(d.FileAwaitsKeepingAside());
+  EXPECT_EQ(readRaw(pathOf("adcontrol")), resource("adcontrol"));
+}
+
+// Nothing to write: a document emptied by LoadDocument(nullptr) or one without a built-in default.
+TEST_F(StoreTest, ADocumentWithoutARootIsNeverWritten) {
+  clsXMLdom& stats = col.Open("stats", false);
+  stats.LoadDocument(nullptr);
+  EXPECT_EQ(xmlDocGetRootElement(stats.Document()), nullptr);
+  std::size_t before = writes();
+  EXPECT_FALSE(stats.Save());
+  EXPECT_EQ(readRaw(pathOf("stats")), resource("stats"));
+
+  clsXMLdom& unknown = col.Open("nodefault", false);
+  EXPECT_EQ(xmlDocGetRootElement(unknown.Document()), nullptr);
+  EXPECT_FALSE(unknown.Save());
+  EXPECT_FALSE(col.SaveAll());
+  EXPECT_FALSE(exists(pathOf("nodefault")));
+  EXPECT_EQ(writes(), before);
+}
 
 TEST_F(StoreTest, ASecondUnusableFileGetsANumberedName) {
   openWith("adcontrol", "broken <");

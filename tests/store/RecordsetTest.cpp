@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "StoreFixture.h"
+#include "store/DocumentTexts.h"
 #include "store/XPathQuote.h"
 
 namespace vornex::store {
@@ -271,15 +272,51 @@ TEST_F(RecordsetTest, DeleteWithoutACurrentRecordRemovesNothing) {
   EXPECT_EQ(rs->RecordCount(), 4);
 }
 
-TEST_F(RecordsetTest, ContainsLooksAtTheCurrentRecordOrTheWholeDocument) {
-  auto rs = rules("site='a.example'");
-  EXPECT_TRUE(rs->Contains("a.example/one"));
-  EXPECT_FALSE(rs->Contains("b.example/two"));
-  EXPECT_FALSE(rs->Contains("A.EXAMPLE"));
-  rs->MoveNext();  // no current record: the whole document
-  EXPECT_TRUE(rs->Contains("b.example/two"));
-  rs->Filter("site='none.example'");
-  EXPECT_FALSE(rs->Contains("a.example"));
+struct ContainsCase {
+  const char* what;
+  std::string filter;
+  int moves;  // MoveNext calls after the filter
+  const char* text;
+  bool found;
+};
+
+void PrintTo(const ContainsCase& c, std::ostream* os) { *os << c.what; }
+
+class ContainsSearch : public RecordsetTest, public ::testing::WithParamInterface<ContainsCase> {};
+
+TEST_P(ContainsSearch, LooksAtTheCurrentRecordThenTheWholeDocument) {
+  const ContainsCase& c = GetParam();
+  auto rs = rules(c.filter);
+  for (int i = 0; i < c.moves; ++i) rs->MoveNext();
+  EXPECT_EQ(rs->Contains(c.text), c.found) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContainsSearch,
+    ::testing::Values(
+        ContainsCase{"in the current record", "site='a.example'", 0, "a.example/one", true},
+        ContainsCase{"markup of the current record", "site='a.example'", 0, "<action>Allow</action>", true},
+        ContainsCase{"only in another record of the document", "site='a.example'", 0, "b.example/two", true},
+        ContainsCase{"in a record outside the selection", "auto_added = 'Yes'", 1, "a.example/one", true},
+        ContainsCase{"nowhere", "site='a.example'", 0, "z.example", false},
+        ContainsCase{"case counts", "site='a.example'", 0, "A.EXAMPLE", false},
+        ContainsCase{"no current record", "site='a.example'", 1, "b.example/two", true},
+        ContainsCase{"no current record, nowhere", "site='a.example'", 1, "z.example", false},
+        ContainsCase{"empty selection", "site='none.example'", 0, "a.example", false}));
+
+// The floating-layer lists ask whether a signature is listed while any record is current.
+TEST_F(RecordsetTest, AStandaloneListFindsAnEntryWhileAnotherRecordIsCurrent) {
+  clsXMLrecordset rs(col);
+  rs.OpenXML(std::string(kFloatControlXml));
+  rs.Source("floatcontrol");
+  rs.AddNew("url", "sig-1");
+  rs.AddNew("url", "sig-2");
+  rs.Filter("");
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.GetField("url"), "");
+  EXPECT_TRUE(rs.Contains("<url>sig-1</url>"));
+  EXPECT_TRUE(rs.Contains("<url>sig-2</url>"));
+  EXPECT_FALSE(rs.Contains("<url>sig-3</url>"));
 }
 
 TEST_F(RecordsetTest, CopyWithoutSelectionAndLoadDocumentRemoveTheSelectedRecords) {
@@ -366,6 +403,52 @@ TEST_F(RecordsetTest, AStaleSelectionSurvivesReopeningAndRollback) {
   EXPECT_EQ(walker->GetField("link"), "www.advornex.example");
 }
 
+// An idle recordset must not make the document keep every record that others add and remove.
+TEST_F(RecordsetTest, RemovedRecordsAreKeptOnlyWhileASelectionHoldsThem) {
+  auto idle = rules();  // holds the four records of the file
+  auto active = rules();
+  LiveDocument& live = *col.GetXMLDoc("adcontrol")->Live();
+  for (int i = 0; i < 300; ++i) {
+    active->AddNew("link", "cycle" + std::to_string(i) + ".example");
+    active->SetField("temp", "Yes");
+    active->Filter("");
+    active->MoveLast();
+    active->Delete();
+    ASSERT_LE(live.retiredCount(), 4u) << "cycle " << i;
+  }
+  EXPECT_EQ(active->RecordCount(), 4);
+  // The four records of the file are gone from the document, but the idle selection still reads them.
+  EXPECT_EQ(live.retiredCount(), 4u);
+  EXPECT_EQ(walk(*idle), (Links{"a.example/one", "b.example/two", "c.example/three", "o'brien.example/four"}));
+  idle->Filter("");
+  EXPECT_EQ(live.retiredCount(), 0u);
+  EXPECT_EQ(walk(*idle), (Links{"cycle299.example", "cycle298.example", "cycle297.example", "cycle296.example"}));
+}
+
+// A selection of nodes inside records keeps the records they lie in, and nothing else.
+TEST_F(RecordsetTest, ARecordIsKeptWhileASelectionHoldsANodeInsideIt) {
+  auto texts = rules("adcontrol/links/link/text()");
+  ASSERT_EQ(texts->RecordCount(), 4);
+  LiveDocument& live = *col.GetXMLDoc("adcontrol")->Live();
+  auto other = rules("site='b.example'");
+  other->Delete();
+  EXPECT_EQ(live.retiredCount(), 1u);
+  other->Filter("site='c.example'");
+  other->SetField("action", "Allow");  // the old text is held by no one: freed at once
+  EXPECT_EQ(live.retiredCount(), 1u);
+  col.GetXMLDoc("adcontrol")->value("adcontrol", "");  // every record taken out at once
+  EXPECT_EQ(live.retiredCount(), 4u);
+  other->Filter("");
+  EXPECT_EQ(live.retiredCount(), 4u);
+  for (texts->MoveFirst(); !texts->Eof(); texts->MoveNext()) {
+    EXPECT_TRUE(texts->Contains(".example/"));
+    texts->SetField("link", "x");
+  }
+  texts->Filter("");
+  EXPECT_EQ(live.retiredCount(), 0u);
+  EXPECT_EQ(texts->RecordCount(), 0);
+}
+
 TEST_F(RecordsetTest, ARecordsetOverAMissingDocumentSelectsNothing) {
   clsXMLrecordset rs(col);
   rs.Source("nothing");
@@ -377,12 +460,9 @@ TEST_F(RecordsetTest, ARecordsetOverAMissingDocumentSelectsNothing) {
   EXPECT_EQ(rs.FilePath(), "");
 }
 
-const char* const kFloats =
-    "<?xml version=\"1.0\"?><floatcontrol><floats><url/><temp/></floats></floatcontrol>";
-
 TEST_F(RecordsetTest, AStandaloneListWorksOnItsOwnDocumentAndIsNeverSaved) {
   clsXMLrecordset rs(col);
-  rs.OpenXML(kFloats);
+  rs.OpenXML(std::string(kFloatControlXml));
   rs.Source("floatcontrol");
   EXPECT_TRUE(rs.Standalone());
   EXPECT_EQ(rs.RecordPath(), "floatcontrol");
@@ -409,7 +489,7 @@ TEST_F(RecordsetTest, OpenXmlDoesNothingOnceATemplateIsLoaded) {
   rs.Source("adcontrol");
   rs.OpenXML("");
   EXPECT_FALSE(rs.Standalone());
-  rs.OpenXML(kFloats);
+  rs.OpenXML(std::string(kFloatControlXml));
   EXPECT_FALSE(rs.Standalone());
   rs.Filter("");
   rs.AddNew("link", "t.example");

@@ -116,6 +116,45 @@ TEST(SortSheet, KeepsEveryRecordWithItsWhiteSpace) {
   EXPECT_NE(text.find("<links>\n\t\t<link>D.example</link>\n\t\t<count>100</count>"), std::string::npos) << text;
 }
 
+class SheetKeepsOtherNodes : public ::testing::TestWithParam<const char*> {};
+
+// Notes kept in a rule file by hand survive sorting, and are not taken for records.
+TEST_P(SheetKeepsOtherNodes, CommentsInstructionsAndTextAreCopiedUnchanged) {
+  XmlDocPtr doc = ParseXml(
+      "<?xml version=\"1.0\"?>\n<!-- before the root -->\n<?editor top?>\n"
+      "<l attr=\"kept\">\n\t<!-- about the list -->\n\t<r><n>b</n><k>2</k><t>1/2/2026</t></r>\n"
+      "\t<?editor inside?>\n\tloose text\n\t<r><n>a</n><k>1</k><t>1/1/2026</t></r>\n</l>\n<!-- after the root -->\n");
+  ASSERT_TRUE(doc);
+  const char* field = std::string(GetParam()) == "SORTTEXT" ? "n" : std::string(GetParam()) == "SORTNUMBER" ? "k" : "t";
+  XmlDocPtr sorted = ApplySortSheet(doc.get(), GetParam(), "ascending", field);
+  ASSERT_TRUE(sorted);
+  std::string text = XmlText(sorted.get());
+  auto names = SelectNodes(sorted.get(), "/l/r/n");
+  ASSERT_TRUE(names);
+  ASSERT_EQ(names->size(), 2u);
+  EXPECT_EQ(NodeText((*names)[0]), "a") << text;
+  EXPECT_EQ(NodeText((*names)[1]), "b") << text;
+
+  auto count = [&](const std::string& path) {
+    auto found = SelectNodes(sorted.get(), path);
+    return found ? found->size() : 0u;
+  };
+  EXPECT_EQ(count("/comment()[. = ' before the root ']"), 1u) << text;
+  EXPECT_EQ(count("/processing-instruction('editor')[. = 'top']"), 1u) << text;
+  EXPECT_EQ(count("/comment()[. = ' after the root ']"), 1u) << text;
+  EXPECT_EQ(count("/l/comment()[. = ' about the list ']"), 1u) << text;
+  EXPECT_EQ(count("/l/processing-instruction('editor')[. = 'inside']"), 1u) << text;
+  EXPECT_EQ(count("/l/text()[contains(., 'loose text')]"), 1u) << text;
+  EXPECT_EQ(count("/l[@attr = 'kept']"), 1u) << text;
+  // In their order, the ones beside the root on their side of it.
+  EXPECT_LT(text.find("before the root"), text.find("<?editor top?>")) << text;
+  EXPECT_LT(text.find("<?editor top?>"), text.find("<l")) << text;
+  EXPECT_GT(text.find("after the root"), text.find("</l>")) << text;
+  EXPECT_LT(text.find("about the list"), text.find("<?editor inside?>")) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetKeepsOtherNodes, ::testing::Values("SORTTEXT", "SORTNUMBER", "SORTDATE"));
+
 TEST(SortSheet, ParametersAreValuesNotExpressions) {
   XmlDocPtr doc = document();
   for (const char* field : {"link' or '1'='1", "a\"b'c", ")", "document('/etc/passwd')"}) {
