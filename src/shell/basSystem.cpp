@@ -343,9 +343,12 @@ bool basSystem::PrevInstance(WindowHandle mainWindow, std::string_view commandLi
 
   if (platform::ISingleInstance* channel = p_.singleInstance) {
     using Claim = platform::ISingleInstance::Claim;
-    auto handler = [this, mainWindow, onActivate](const std::string& r) { HandleInstanceRequest(mainWindow, r, onActivate); };
+    auto handler = [this, mainWindow, onActivate](const std::string& r) {
+      HandleInstanceRequest(mainWindow, r, onActivate);
+    };
     auto claim = channel->claim(handler);
-    if (claim == Claim::Unavailable) reportError("PrevInstance", "basSystem", "no single-instance channel; running as if alone");
+    if (claim == Claim::Unavailable)
+      reportError("PrevInstance", "basSystem", "no single-instance channel; running as if alone");
     if (claim != Claim::Running) return quit;
     if (quit && exitAllowed && !exitAllowed()) {
       if (exitRefused) *exitRefused = true;
