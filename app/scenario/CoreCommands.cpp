@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "common/Text.h"
-#include "platform/sim/DialogButtons.h"
+#include "platform/posix/DialogButtons.h"
 #include "scenario/Runner.h"
 
 namespace vornex::scenario {
@@ -247,10 +247,10 @@ void registerCoreCommands(Registry& reg) {
             r.desk().loop().setTraceTimers(s.words[2] == "on");
           });
 
-  reg.add("key", "hold|release ctrl|shift  |  press return|tab|KEY",
-          "Holds or releases Ctrl or Shift, or presses a key once (Return, Tab, or any other key).",
+  reg.add("key", "hold|release ctrl|shift  |  press ctrl|return|tab|KEY",
+          "Holds or releases Ctrl or Shift, or presses a key once (Ctrl, Return, Tab, or any other key).",
           [](Runner& r, const Statement& s) {
-            needWords(s, 2, 2, "hold|release ctrl|shift | press KEY");
+            needWords(s, 2, 2, "hold|release ctrl|shift | press ctrl|return|tab|KEY");
             const std::string& verb = s.words[1];
             std::string key = text::toLower(s.words[2]);
             auto& in = r.desk().input();
@@ -261,10 +261,11 @@ void registerCoreCommands(Registry& reg) {
               else throw ScenarioError("only ctrl and shift can be held");
               r.say("input", key + (on ? " held down" : " released"));
             } else if (verb == "press") {
-              in.pressKey(key == "return", key == "tab");
+              if (key == "ctrl") in.tapCtrl();
+              else in.pressKey(key == "return", key == "tab");
               r.say("input", key + " pressed");
             } else {
-              throw ScenarioError("usage: key hold|release ctrl|shift | key press KEY");
+              throw ScenarioError("usage: key hold|release ctrl|shift | key press ctrl|return|tab|KEY");
             }
           });
 
@@ -282,10 +283,10 @@ void registerCoreCommands(Registry& reg) {
     r.say("input", "cursor at " + s.words[2] + "," + s.words[3]);
   });
 
-  reg.add("input", "state | poll click|key|tab",
+  reg.add("input", "state | poll click|key|tab|ctrl",
           "Shows the key and mouse state, or runs one consuming query as the program would and shows the answer.",
           [](Runner& r, const Statement& s) {
-            needWords(s, 1, 2, "state | poll click|key|tab");
+            needWords(s, 1, 2, "state | poll click|key|tab|ctrl");
             auto& in = r.desk().input();
             if (s.words[1] == "state") {
               auto p = in.cursorPosition();
@@ -296,10 +297,11 @@ void registerCoreCommands(Registry& reg) {
               bool v = s.words[2] == "click" ? in.primaryButtonPressedSinceLastCall()
                        : s.words[2] == "key" ? in.returnOrUnassignedKeySinceLastCall()
                        : s.words[2] == "tab" ? in.tabOrReturnSinceLastCall()
-                                             : throw ScenarioError("poll click, key or tab");
+                       : s.words[2] == "ctrl" ? in.ctrlPressedSinceLastCall()
+                                             : throw ScenarioError("poll click, key, tab or ctrl");
               r.say("input", "poll " + s.words[2] + " -> " + (v ? "true" : "false"));
             } else {
-              throw ScenarioError("usage: input state | input poll click|key|tab");
+              throw ScenarioError("usage: input state | input poll click|key|tab|ctrl");
             }
           });
 
@@ -315,7 +317,7 @@ void registerCoreCommands(Registry& reg) {
             } else if (s.words[1] == "cancel") {
               a = {sim::QueuedAnswer::Kind::Cancel, "Cancel"};
             } else {
-              if (!sim::answerFromName(s.words[1])) throw ScenarioError("no button named " + s.words[1]);
+              if (!posix::answerFromName(s.words[1])) throw ScenarioError("no button named " + s.words[1]);
               a = {sim::QueuedAnswer::Kind::Button, s.words[1]};
             }
             r.desk().dialogs().queue(a);

@@ -179,8 +179,8 @@ void settingsCommand(Runner& r, const Statement& s) {
     } else if (verb == "choose-root" && args.empty() && !chosen) {
       auto& desk = r.desk();
       std::string allUsers = store::AppData_Get(desk.folders(), desk.files(), desk.platformClass, true);
-      bool tray = store::ChooseSettingsRoot(st.settings(), desk.files(), desk.platformClass, allUsers);
-      r.say("settings", marksText(st.app.settingsRoot) + ", tray " + (tray ? "on" : "off"));
+      st.app.showInTray = store::ChooseSettingsRoot(st.settings(), desk.files(), desk.platformClass, allUsers);
+      r.say("settings", marksText(st.app.settingsRoot) + ", tray " + (st.app.showInTray ? "on" : "off"));
     } else if (verb == "root" && args.empty() && !chosen) {
       r.say("settings", marksText(st.app.settingsRoot));
     } else {

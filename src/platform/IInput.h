@@ -9,6 +9,8 @@ class IInput {
   virtual ~IInput() = default;
   virtual bool ctrlDown() const = 0;
   virtual bool shiftDown() const = 0;
+  // Ctrl went down since the last call (held since, or tapped and let go again).
+  virtual bool ctrlPressedSinceLastCall() = 0;
   // The primary button (the right one when the buttons are swapped) was pressed since the last call.
   virtual bool primaryButtonPressedSinceLastCall() = 0;
   // Return, or a key with no assigned meaning, was pressed since the last call.

@@ -10,6 +10,9 @@ struct OsVersion {
   int major = 0;
   int minor = 0;
   int build = 0;
+  // -1: the class follows from the record above. A system not numbered like those states its
+  // class here, and the numbers above stay its own.
+  int platformClass = -1;
 };
 
 class ISystem {

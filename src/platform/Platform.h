@@ -1,6 +1,6 @@
 #pragma once
 // The platform contract: everything the system's own code may ask of the outside world.
-// A Part is handed one Platform and reaches the desktop, files, clock and input only through it.
+// Each subsystem is handed one Platform and reaches the desktop, files, clock and input only through it.
 #include "platform/IBrowser.h"
 #include "platform/IClock.h"
 #include "platform/IDialogs.h"

@@ -56,7 +56,8 @@ void basMain::Main() {
   frm_ = std::make_unique<frmMM>(*this, p_);
 
   bool refused = false;
-  bool endNow = sys_.PrevInstance(frm_->hWnd(), commandLine_, [this] { return ExitAllowed(); }, &refused);
+  bool endNow = sys_.PrevInstance(frm_->hWnd(), commandLine_, [this] { return ExitAllowed(); }, &refused,
+                                  [this] { frm_->Form_Activate(); });
   exitRefused_ = refused;
   if (endNow || refused) {
     frm_->Unload();

@@ -16,6 +16,7 @@ basSystem::basSystem(platform::Platform& platform, AppState& state, store::MRegi
 
 int basSystem::PlatformClassOf(const platform::OsVersion& v) {
   if (!v.ok) return 0;
+  if (v.platformClass >= 0) return v.platformClass;
   if (v.platformId == 2) return v.major < 5 ? 0 : 2;
   if (v.platformId == 1) return 1;
   return 0;
@@ -115,8 +116,11 @@ bool basSystem::Disable_keydown(bool atStart) {
                                   platform::MsgButtons::YesNo, platform::MsgIcon::Question, 0};
     return p_.dialogs.messageBox(q) == platform::MsgAnswer::Yes;
   }
-  if (p_.input.ctrlDown()) return true;
-  if (p_.input.shiftDown()) return true;
+  // Both Ctrl queries are made every time, so that each call starts afresh.
+  bool ctrlHeld = p_.input.ctrlDown();
+  bool ctrlTouched = p_.input.ctrlPressedSinceLastCall();
+  if (ctrlHeld) return true;
+  if (!ctrlTouched && p_.input.shiftDown()) return true;
   return !state_.enabled;
 }
 
@@ -237,6 +241,44 @@ void basSystem::SetTransparency(WindowHandle w, int level) {
   p_.windows.setOpacity(w, level > 0 ? std::min(level, 255) : 0);
 }
 
+// --- Browser windows ---------------------------------------------------------------------------
+
+namespace {
+// The type name of a browser control held in a program's own window.
+constexpr const char* kBrowserControl = "WebBrowser";
+}  // namespace
+
+WindowHandle basSystem::BrowserWindow(const std::shared_ptr<platform::IWebBrowser>& browser,
+                                      std::string_view productWebSite) {
+  if (!browser) return 0;
+  if (WindowHandle own = browser->hwnd()) return own;
+  if (browser->typeName() != kBrowserControl) return 0;
+  platform::DocumentPtr page = browser->document();
+  if (!page) return 0;
+  std::string name = browser->locationName();
+  std::string unique = " - " + std::string(productWebSite) + " - " + p_.clock.now().toGeneralText();
+  auto shownAs = [&](const std::string& title) -> WindowHandle {
+    if (!page->setTitle(title)) return 0;
+    return FindWindowByCaption(title, kContains, true, false, 0);
+  };
+  WindowHandle found = shownAs(name + unique);
+  if (!found) found = shownAs(browser->locationURL() + unique);
+  if (!found) found = FindWindowByCaption("MSN", kContains, true, false, 0);
+  page->setTitle(name);
+  return found;
+}
+
+void basSystem::CloseBrowser(const std::shared_ptr<platform::IWebBrowser>& browser, WindowHandle window,
+                             std::string_view productWebSite) {
+  if (!browser) return;
+  browser->quit();
+  if (browser->typeName() != kBrowserControl) return;
+  WindowHandle w = window ? window : BrowserWindow(browser, productWebSite);
+  if (!w || !p_.windows.exists(w)) return;
+  if (text::contains(WindowClass(w), "ApplicationWindow")) return;
+  CloseProcessWindows(w);
+}
+
 // --- Sound, programs, services -----------------------------------------------------------------
 
 bool basSystem::PlayWavFile(std::string_view path, bool asynchronous) {
@@ -283,36 +325,42 @@ void basSystem::waitAboutASecond() {
   }
 }
 
-void basSystem::HandleInstanceRequest(WindowHandle mainWindow, const std::string& request) {
+void basSystem::HandleInstanceRequest(WindowHandle mainWindow, const std::string& request,
+                                      const std::function<void()>& onActivate) {
   if (text::iequals(text::trim(request), "quit")) {
     closeWindowsOf(p_.processes.currentProcessId(), true);
     return;
   }
-  p_.windows.setForeground(mainWindow);
+  if (onActivate) onActivate();
+  else p_.windows.setForeground(mainWindow);
 }
 
 bool basSystem::PrevInstance(WindowHandle mainWindow, std::string_view commandLine,
-                             const std::function<bool()>& exitAllowed, bool* exitRefused) {
+                             const std::function<bool()>& exitAllowed, bool* exitRefused,
+                             std::function<void()> onActivate) {
   if (exitRefused) *exitRefused = false;
   bool quit = text::iequals(text::trim(commandLine), "quit");
 
   if (platform::ISingleInstance* channel = p_.singleInstance) {
-    auto claim = channel->claim([this, mainWindow](const std::string& r) { HandleInstanceRequest(mainWindow, r); });
-    if (claim != platform::ISingleInstance::Claim::Running) {
-      if (claim == platform::ISingleInstance::Claim::Unavailable)
-        reportError("PrevInstance", "basSystem", "no single-instance channel; running as if alone");
-      return quit;
-    }
-    if (!quit) {
-      if (!channel->send("activate")) reportError("PrevInstance", "basSystem", "the running instance did not answer");
-      return true;
-    }
-    if (exitAllowed && !exitAllowed()) {
+    using Claim = platform::ISingleInstance::Claim;
+    auto handler = [this, mainWindow, onActivate](const std::string& r) {
+      HandleInstanceRequest(mainWindow, r, onActivate);
+    };
+    auto claim = channel->claim(handler);
+    if (claim == Claim::Unavailable)
+      reportError("PrevInstance", "basSystem", "no single-instance channel; running as if alone");
+    if (claim != Claim::Running) return quit;
+    if (quit && exitAllowed && !exitAllowed()) {
       if (exitRefused) *exitRefused = true;
       return false;
     }
-    if (!channel->send("quit")) reportError("PrevInstance", "basSystem", "the running instance did not answer");
-    waitAboutASecond();
+    if (channel->send(quit ? "quit" : "activate")) {
+      if (quit) waitAboutASecond();
+      return true;
+    }
+    // The running instance may have been ending just then: if it is gone, this one takes over.
+    reportError("PrevInstance", "basSystem", "the running instance did not answer");
+    if (channel->claim(handler) == Claim::First) return quit;
     return true;
   }
 

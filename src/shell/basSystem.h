@@ -7,11 +7,13 @@
 // The few services that must not run twice at once (the sound, the key and click tests, window
 // placement) carry a mark: a call that arrives while the same service runs returns at once.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/Platform.h"
 #include "shell/AppState.h"
+#include "shell/ReentryMark.h"
 #include "store/MRegistry.h"
 
 namespace vornex::shell {
@@ -22,7 +24,8 @@ class basSystem {
   basSystem(platform::Platform& platform, AppState& state, store::MRegistry& registry);
 
   // --- Platform, user, folders -------------------------------------------------------------
-  // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT (and a version record that can't be read).
+  // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT (and a version record that can't be read);
+  // a system that states its class (one not numbered like those) has that class.
   static int PlatformClassOf(const platform::OsVersion& v);
   // Sets the platform class and version text ("platform id.major.minor") of the program state.
   void ReadPlatform();
@@ -43,8 +46,8 @@ class basSystem {
   static std::string DesktopEntry(std::string_view name, std::string_view target);
 
   // --- Keys and mouse ------------------------------------------------------------------------
-  // At start: Ctrl and Shift held and the reset question answered Yes. Otherwise: Ctrl or Shift
-  // held, or the protection is off.
+  // At start: Ctrl and Shift held and the reset question answered Yes. Otherwise: Ctrl held, or
+  // Shift held while Ctrl was not touched since the last call, or the protection is off.
   bool Disable_keydown(bool atStart);
   // The primary button was pressed since the last call, and Return or an unassigned key was not.
   bool MouseClick();
@@ -77,6 +80,20 @@ class basSystem {
   // Platform class 2 only: a level above 0 makes the window that opaque, 0 or less solid.
   void SetTransparency(platform::WindowHandle w, int level);
 
+  // --- Browser windows -----------------------------------------------------------------------
+  // The top-level window of a browser object: its own handle; for a browser control that does not
+  // tell it, the window whose caption shows a temporary unique title given to its page (the page's
+  // name, then its address, each with the product's web-site name and the time), or else a window
+  // whose caption contains "MSN"; the page gets its name back as its title. 0 when none is found.
+  platform::WindowHandle BrowserWindow(const std::shared_ptr<platform::IWebBrowser>& browser,
+                                       std::string_view productWebSite);
+  // Asks the browser to quit. A browser control can't quit by itself (its window belongs to the
+  // program that holds it): then its window (the one given, else BrowserWindow's) is closed with
+  // every window of its process, unless its class names an application's own window
+  // ("ApplicationWindow").
+  void CloseBrowser(const std::shared_ptr<platform::IWebBrowser>& browser, platform::WindowHandle window,
+                    std::string_view productWebSite);
+
   // --- Sound, programs, services -------------------------------------------------------------
   // Plays the file, never a default sound; an empty path beeps 500 Hz for 150 ms.
   bool PlayWavFile(std::string_view path, bool asynchronous);
@@ -97,23 +114,22 @@ class basSystem {
   // Another and "quit": unless exitAllowed refuses (exitRefused is then set, result false), it is
   // asked to close and this process waits about a second; true.
   // Where the platform has a single-instance channel, the first instance keeps listening on it and
-  // hands each request to HandleInstanceRequest: the channel must go before this object does.
+  // hands each request to HandleInstanceRequest with onActivate, the main window's activation
+  // handler: the channel must go before this object and the handler do. When sending to the
+  // running instance fails (it was just ending), the channel is claimed once more and, when that
+  // succeeds, this process goes on as the first instance.
   bool PrevInstance(platform::WindowHandle mainWindow, std::string_view commandLine,
-                    const std::function<bool()>& exitAllowed = {}, bool* exitRefused = nullptr);
+                    const std::function<bool()>& exitAllowed = {}, bool* exitRefused = nullptr,
+                    std::function<void()> onActivate = {});
   // What the running instance does with a later start's request (through the platform's
-  // single-instance channel): "quit" closes its windows, anything else activates the main window.
-  void HandleInstanceRequest(platform::WindowHandle mainWindow, const std::string& request);
+  // single-instance channel): "quit" closes its windows; anything else activates the main window.
+  // A hidden window gets no activation from the desktop, so the activation handler is called
+  // itself; without one the window is brought to the foreground.
+  void HandleInstanceRequest(platform::WindowHandle mainWindow, const std::string& request,
+                             const std::function<void()>& onActivate = {});
 
  private:
-  // Holds a mark for the length of one call.
-  struct Mark {
-    explicit Mark(bool& m) : mark(m), taken(!m) { mark = true; }
-    ~Mark() {
-      if (taken) mark = false;
-    }
-    bool& mark;
-    bool taken;
-  };
+  using Mark = ReentryMark;
   void closeWindowsOf(platform::ProcessId pid, bool ownerlessOnly);
   void waitAboutASecond();
 

@@ -15,14 +15,11 @@ void basSystemClean::CleanTemporaryFiles() {
 }
 
 void basSystemClean::CleanHistory() {
-  if (inHistory_) return;
-  inHistory_ = true;
-  {
-    Cleaning c(state_);
-    engine_.ScanCache(false, "", "", "", false);
-    trace_.deletehist();
-  }
-  inHistory_ = false;
+  ReentryMark m(inHistory_);
+  if (!m.taken) return;
+  Cleaning c(state_);
+  engine_.ScanCache(false, "", "", "", false);
+  trace_.deletehist();
 }
 
 void basSystemClean::recreateKey(const char* key, const char* procedure) {
@@ -45,11 +42,9 @@ void basSystemClean::CleanTypedAddresses() { recreateKey(kTypedUrlsKey, "CleanTy
 std::int32_t basSystemClean::removeSelected(store::clsXMLrecordset& rs, const std::string& filter) {
   rs.Filter(filter);
   std::int32_t n = rs.RecordCount();
-  if (n > 0) {
-    store::XmlDocPtr rest = rs.CopyWithoutSelection();
-    if (rest) rs.LoadDocument(rest.get());
-  }
-  rs.Filter("");
+  // The recordset's selection is taken afresh by whoever filters it next.
+  store::XmlDocPtr rest = rs.CopyWithoutSelection();
+  if (rest) rs.LoadDocument(rest.get());
   return n;
 }
 

@@ -9,6 +9,7 @@
 #include "cookies/ICookieEngine.h"
 #include "platform/Platform.h"
 #include "shell/AppState.h"
+#include "shell/ReentryMark.h"
 #include "store/MRegistry.h"
 #include "store/clsXMLCol.h"
 #include "store/clsXMLrecordset.h"

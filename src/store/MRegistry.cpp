@@ -1,5 +1,10 @@
 #include "store/MRegistry.h"
 
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <optional>
+
 #include "common/Text.h"
 
 namespace vornex::store {
@@ -47,14 +52,34 @@ std::string MRegistry::ReadSetting(std::string_view appName, std::string_view se
   return v->text;
 }
 
+namespace {
+
+// The 32-bit number a text stands for: a whole decimal number from -2147483648 (kept as its two's
+// complement) to 4294967295, blanks around it allowed; nullopt for anything else.
+std::optional<std::uint32_t> dwordOf(std::string_view value) {
+  std::string t = text::trim(value);
+  const char* b = t.data();
+  const char* e = t.data() + t.size();
+  if (b != e && *b == '+') ++b;
+  if (b == e) return std::nullopt;
+  std::int64_t n = 0;
+  auto [p, ec] = std::from_chars(b, e, n);
+  if (ec != std::errc() || p != e || n < INT32_MIN || n > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+}  // namespace
+
 bool MRegistry::WriteRegValue(RegRoot root, std::string_view subKey, std::string_view valueName, std::string_view value,
                               bool asNumber) {
   std::string path(subKey);
+  std::optional<std::uint32_t> number;
+  if (asNumber && !(number = dwordOf(value))) return false;
   if (!registry_.createKey(root, path)) return false;
   RegValue v;
   if (asNumber) {
     v.type = RegType::Dword;
-    v.number = static_cast<std::uint32_t>(text::toInt32Or0(value));
+    v.number = *number;
   } else {
     v.type = RegType::String;
     v.text = std::string(value);

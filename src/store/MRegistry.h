@@ -76,8 +76,8 @@ class MRegistry {
   std::string ReadSetting(std::string_view appName, std::string_view section, std::string_view key,
                           std::string_view defaultValue, bool useChosenRoot) const;
 
-  // Creates the key and writes the value as a 32-bit number (the text's numeric value) or as
-  // text. True on success.
+  // Creates the key and writes the value as a 32-bit number (the text's numeric value: a whole
+  // number from -2147483648 to 4294967295, else nothing is written) or as text. True on success.
   bool WriteRegValue(platform::RegRoot root, std::string_view subKey, std::string_view valueName,
                      std::string_view value, bool asNumber);
   // A text or a 32-bit number value; true when there is one.

@@ -43,7 +43,8 @@ std::string IniMarkerPath(const std::string& allUsersDataFolder);
 //  6 platform classes below 2 only: back to the user root; "AllUsers" or the INI marker choose
 //    the machine root;
 //  7 "SystemTray" (from the machine root when that is chosen).
-// Each step that fails is skipped. Returns the tray switch read in step 7.
+// Each step that fails is skipped. Returns the tray switch read in step 7, for the caller to keep
+// in the program state (`showInTray`).
 bool ChooseSettingsRoot(MRegistry& registry, const platform::IFiles& files, int platformClass,
                         const std::string& allUsersDataFolder);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include "platform/posix/PosixFolders.h"
@@ -98,8 +99,15 @@ TEST(PosixSystemTest, ThisDesktopIsOfTheNewestClassAndKnowsItsUser) {
   PosixSystem s;
   auto v = s.osVersion();
   EXPECT_TRUE(v.ok);
-  EXPECT_EQ(v.platformId, 2);
-  EXPECT_GE(v.major, 5);
+  EXPECT_EQ(v.platformClass, 2);
+  // The version text shows the kernel's own numbers, whatever they are.
+  utsname u{};
+  ASSERT_EQ(::uname(&u), 0);
+  int ma = -1, mi = -1, b = -1;
+  PosixSystem::releaseNumbers(u.release, ma, mi, b);
+  EXPECT_EQ(v.major, ma);
+  EXPECT_EQ(v.minor, mi);
+  EXPECT_EQ(v.build, b);
   EXPECT_FALSE(s.loginName().empty());
 }
 

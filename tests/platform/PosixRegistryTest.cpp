@@ -135,6 +135,39 @@ TEST_F(PosixRegistryTest, TheUserRootIsPrivateAndTheMachineRootReadableByAll) {
   EXPECT_EQ(TempFolder::mode(tmp / "machine/Ad Vornex/registry"), 0755u);
 }
 
+TEST_F(PosixRegistryTest, TheUserRootIsMadePrivateAgainAtEveryChange) {
+  auto r = open();
+  ASSERT_TRUE(put(*r, HKCU, "K", "v", str("1")));
+  // Loosened since, by hand or by a copy that kept other modes.
+  ::chmod(files.user.c_str(), 0644);
+  ::chmod((tmp / "config/Ad Vornex/registry").c_str(), 0755);
+  ::chmod((tmp / "config/Ad Vornex").c_str(), 0775);
+  ::chmod((tmp / "config").c_str(), 0755);
+  ASSERT_TRUE(r->writeValue(HKCU, "K", "v", str("2")));
+  EXPECT_EQ(TempFolder::mode(files.user), 0600u);
+  EXPECT_EQ(TempFolder::mode(tmp / "config/Ad Vornex/registry"), 0700u);
+  EXPECT_EQ(TempFolder::mode(tmp / "config/Ad Vornex"), 0700u);
+  // The settings folder itself holds other programs' settings too: it is the user's to set.
+  EXPECT_EQ(TempFolder::mode(tmp / "config"), 0755u);
+  // The machine root stays readable by everyone.
+  ASSERT_TRUE(put(*r, HKLM, "K", "v", str("1")));
+  ASSERT_TRUE(r->writeValue(HKLM, "K", "v", str("2")));
+  EXPECT_EQ(TempFolder::mode(files.machine), 0644u);
+}
+
+TEST_F(PosixRegistryTest, WithoutASettingsFolderARootHasNoFileAndTakesNoChange) {
+  files = PosixRegistry::filesUnder("", tmp / "machine");
+  EXPECT_EQ(files.user, "");
+  auto r = open();
+  EXPECT_FALSE(r->createKey(HKCU, "K"));
+  EXPECT_EQ(r->lastError(), ENOENT);
+  EXPECT_FALSE(r->keyExists(HKCU, "K"));
+  EXPECT_FALSE(std::filesystem::exists("/Ad Vornex"));
+  // The other root is not affected.
+  EXPECT_TRUE(put(*r, HKLM, "K", "v", str("1")));
+  EXPECT_EQ(PosixRegistry::filesUnder(tmp / "config", "").machine, "");
+}
+
 TEST_F(PosixRegistryTest, AChangeMadeOnDiskIsSeenAtTheNextRead) {
   auto r = open();
   ASSERT_TRUE(put(*r, HKCU, "K", "v", str("old")));
@@ -184,9 +217,16 @@ TEST_F(PosixRegistryTest, AWriteCutShortLeavesTheOldFileWhole) {
   std::string before = TempFolder::read(files.user);
   // What a crash in the middle of a write leaves: a partly written temporary file beside it.
   TempFolder::write(files.user + ".Xq3ZkA", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"v\"=\"ne");
+  // Files beside it whose names only look alike are no one's leftovers.
+  TempFolder::write(files.user + ".unreadable", "kept");
+  TempFolder::write(files.user + ".Xq3ZkA7", "kept");
   auto r = open();
   EXPECT_TRUE(sameValue(r->readValue(HKCU, "K", "v"), str("old")));
-  EXPECT_TRUE(notices.empty());
+  // The leftover goes when the root is first looked at.
+  EXPECT_FALSE(std::filesystem::exists(files.user + ".Xq3ZkA"));
+  EXPECT_EQ(notices, std::vector<std::string>{"removed " + files.user + ".Xq3ZkA, left by a write that did not finish"});
+  EXPECT_EQ(TempFolder::read(files.user + ".unreadable"), "kept");
+  EXPECT_EQ(TempFolder::read(files.user + ".Xq3ZkA7"), "kept");
 
   // A write that fails on the way (the file-size limit stands in for a full disk) changes neither
   // the file nor what the store answers.
@@ -222,6 +262,77 @@ int asOrdinaryUser(const std::string& root, F f) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST_F(PosixRegistryTest, AFileThatCantBeReadIsNeverWrittenOver) {
+  const std::string content = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"v\"=\"mine\"\n";
+  {
+    auto r = open();
+    ASSERT_TRUE(put(*r, HKCU, "K", "v", str("mine")));
+  }
+  ASSERT_EQ(TempFolder::read(files.user), content);
+  // Readable by no one but the administrator, and the folder the user's own.
+  bool admin = ::geteuid() == 0;
+  for (std::string f : {tmp / "config", tmp / "config/Ad Vornex", tmp / "config/Ad Vornex/registry", files.user,
+                        files.user + ".lock"})
+    if (admin) {
+      ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+    }
+  ::chmod(files.user.c_str(), 0200);
+  int rc = asOrdinaryUser(tmp.path(), [&] {
+    PosixRegistry r(files);
+    std::vector<std::string> said;
+    r.setNoticeSink([&](const std::string& n) { said.push_back(n); });
+    if (r.keyExists(HKCU, "K")) return 1;
+    if (r.createKey(HKCU, "Other") || r.lastError() != EIO) return 2;
+    if (said.size() != 1 || said[0].find("can't be read") == std::string::npos) return 3;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  ::chmod(files.user.c_str(), 0600);
+  EXPECT_EQ(TempFolder::read(files.user), content);
+}
+
+TEST_F(PosixRegistryTest, SomethingElseInTheFilesPlaceIsNeverWrittenOver) {
+  std::filesystem::create_directories(files.user + "/inside");
+  auto r = open();
+  EXPECT_FALSE(r->keyExists(HKCU, "K"));
+  EXPECT_FALSE(r->createKey(HKCU, "K"));
+  EXPECT_EQ(r->lastError(), EIO);
+  EXPECT_TRUE(std::filesystem::is_directory(files.user + "/inside"));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("can't be read (not a file)"), std::string::npos) << notices[0];
+  // Once it is moved out of the way the root works again.
+  std::filesystem::remove_all(files.user);
+  EXPECT_TRUE(put(*r, HKCU, "K", "v", str("1")));
+}
+
+TEST_F(PosixRegistryTest, ProcessesChangingOneRootAtOnceLoseNothing) {
+  {
+    auto r = open();
+    ASSERT_TRUE(r->createKey(HKCU, "K"));
+  }
+  constexpr int kWriters = 3, kValues = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixRegistry r(files);
+      r.setNoticeSink([](const std::string&) {});
+      for (int i = 0; i < kValues; ++i)
+        if (!r.writeValue(HKCU, "K", "w" + std::to_string(w) + "v" + std::to_string(i), dword(static_cast<std::uint32_t>(i))))
+          ::_exit(1);
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t c : children) {
+    int status = 0;
+    ::waitpid(c, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(open()->valueNames(HKCU, "K").size(), static_cast<std::size_t>(kWriters * kValues));
 }
 
 TEST_F(PosixRegistryTest, AMachineRootTheUserMayNotWriteRefusesKeysButStillReads) {

@@ -1,25 +1,19 @@
-// One running instance per user: the channel inside one process, and the real thing between
-// processes started one after the other.
+// One running instance per user: the channel itself (between processes it is tested through the
+// program's own single-instance step, with the shell's tests).
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <poll.h>
-#include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/posix/PosixSingleInstance.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace vornex {
 namespace {
@@ -82,6 +76,58 @@ TEST_F(SingleInstanceTest, TheFirstClaimWinsAndALaterStartsRequestReachesIt) {
   Inbox next;
   PosixSingleInstance third(folder, next.post());
   EXPECT_EQ(third.claim(next.handler()), Claim::First) << third.lastProblem();
+}
+
+// Whether some instance holds the lock, as a later start would find it.
+bool lockHeld(const std::string& folder) {
+  int fd = ::open((folder + "/instance.lock").c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+TEST_F(SingleInstanceTest, AnInstanceThatCantListenDoesNotKeepTheLock) {
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  // Something that is no socket and can't be removed stands where the socket must go.
+  ASSERT_EQ(::mkdir((folder + "/instance.sock").c_str(), 0700), 0);
+  PosixSingleInstance first(folder, [](std::function<void()>) {});
+  EXPECT_EQ(first.claim([](const std::string&) {}), Claim::Unavailable);
+  EXPECT_NE(first.lastProblem().find("cannot listen"), std::string::npos) << first.lastProblem();
+  EXPECT_FALSE(lockHeld(folder));
+  // So a later start is not sent to an instance that no one can reach.
+  PosixSingleInstance second(folder, [](std::function<void()>) {});
+  EXPECT_EQ(second.claim([](const std::string&) {}), Claim::Unavailable);
+}
+
+TEST_F(SingleInstanceTest, AnInstanceThatEndsTakesItsSocketAndLockAlong) {
+  Inbox inbox;
+  auto first = std::make_unique<PosixSingleInstance>(folder, inbox.post());
+  ASSERT_EQ(first->claim(inbox.handler()), Claim::First);
+  std::string sock = first->socketPath();
+  EXPECT_TRUE(lockHeld(folder));
+  first.reset();
+  EXPECT_FALSE(lockHeld(folder));
+  EXPECT_NE(::access(sock.c_str(), F_OK), 0);
+}
+
+TEST_F(SingleInstanceTest, ASendToAnInstanceThatHasEndedFailsWithoutWaiting) {
+  // What a start finds that looks in just as the running instance ends: its socket is still
+  // there, but nothing listens and no one holds the lock.
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = folder + "/instance.sock";
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(s);
+  PosixSingleInstance late(folder, [](std::function<void()>) {});
+  EXPECT_FALSE(late.send("activate"));
+  EXPECT_EQ(late.lastProblem(), "the running instance has ended");
+  // It can take over at once.
+  Inbox inbox;
+  EXPECT_EQ(late.claim(inbox.handler()), Claim::First) << late.lastProblem();
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByAnInstanceThatDiedIsReplaced) {
@@ -196,107 +242,6 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(inbox.pending(), 0u);
-}
-
-// --- Real processes ----------------------------------------------------------------------------
-
-struct Process {
-  pid_t pid = -1;
-  int out = -1;  // its standard output
-};
-
-Process start(const std::vector<std::string>& args) {
-  int pipefd[2];
-  if (::pipe(pipefd) != 0) return {};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-  posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  Process p;
-  if (posix_spawn(&p.pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) p.pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(pipefd[1]);
-  p.out = pipefd[0];
-  return p;
-}
-
-// The first line the process prints, waiting at most ms.
-std::string firstLine(const Process& p, int ms) {
-  std::string line;
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    pollfd fd{p.out, POLLIN, 0};
-    if (::poll(&fd, 1, 50) <= 0) continue;
-    char c;
-    if (::read(p.out, &c, 1) != 1) break;
-    if (c == '\n') return line;
-    line += c;
-  }
-  return line;
-}
-
-// The exit status, or -1 when the process is still running after ms (it is then killed).
-int exitStatus(Process& p, int ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  int status = 0;
-  for (;;) {
-    pid_t r = ::waitpid(p.pid, &status, WNOHANG);
-    if (r == p.pid) break;
-    if (std::chrono::steady_clock::now() >= end) {
-      ::kill(p.pid, SIGKILL);
-      ::waitpid(p.pid, &status, 0);
-      ::close(p.out);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::close(p.out);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
-
-class SingleInstanceProcessTest : public SingleInstanceTest {
- protected:
-  std::string log = tmp / "requests.log";
-  Process probe(const std::string& request) { return start({SINGLE_INSTANCE_PROBE, folder, request, log}); }
-};
-
-TEST_F(SingleInstanceProcessTest, ASecondStartActivatesTheFirstAndQuitClosesIt) {
-  Process resident = probe("activate");
-  ASSERT_GT(resident.pid, 0);
-  ASSERT_EQ(firstLine(resident, 5000), "first");
-
-  Process second = probe("activate");
-  EXPECT_EQ(firstLine(second, 5000), "sent");
-  EXPECT_EQ(exitStatus(second, 5000), 0);
-
-  Process third = probe("quit");
-  EXPECT_EQ(firstLine(third, 5000), "sent");
-  EXPECT_EQ(exitStatus(third, 5000), 0);
-
-  EXPECT_EQ(exitStatus(resident, 5000), 0);
-  EXPECT_EQ(TempFolder::read(log), "activate\nquit\n");
-
-  // Nothing is left running: the next start is the first again.
-  Process again = probe("quit");
-  EXPECT_EQ(firstLine(again, 5000), "first");
-  ::kill(again.pid, SIGTERM);
-  exitStatus(again, 5000);
-}
-
-TEST_F(SingleInstanceProcessTest, AnInstanceThatWasKilledDoesNotBlockTheNextStart) {
-  Process resident = probe("activate");
-  ASSERT_EQ(firstLine(resident, 5000), "first");
-  ::kill(resident.pid, SIGKILL);
-  exitStatus(resident, 5000);
-
-  Process next = probe("activate");
-  EXPECT_EQ(firstLine(next, 5000), "first");
-  Process quitter = probe("quit");
-  EXPECT_EQ(exitStatus(quitter, 5000), 0);
-  EXPECT_EQ(exitStatus(next, 5000), 0);
 }
 
 }  // namespace

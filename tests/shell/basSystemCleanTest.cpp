@@ -125,6 +125,7 @@ TEST_F(basSystemCleanTest, LearnedAdRulesGoAndTheSecondRunFindsNone) {
   auto ads = recordset("adcontrol");
   steps.CleanAutomaticAdRules(ads.get());
   EXPECT_EQ(state.cleanedItems, 2);
+  ads->Filter("");
   EXPECT_EQ(ads->RecordCount(), 2);
   ads->Filter("auto_added = 'Yes'");
   EXPECT_EQ(ads->RecordCount(), 0);
@@ -158,6 +159,7 @@ TEST_F(basSystemCleanTest, CrunchedCookieRules) {
     EXPECT_EQ(recorder.calls,
               c.cookiesCleaned ? std::vector<std::string>{"CleanCookies(true) while cleaning crunching"} : std::vector<std::string>{})
         << c.crunching << c.removeRules << c.pauseRequested;
+    cookies->Filter("");
     EXPECT_EQ(cookies->RecordCount(), c.rulesLeft);
     EXPECT_EQ(state.cleanedItems, 3 - c.rulesLeft);
     EXPECT_FALSE(state.cleaning);

@@ -51,6 +51,8 @@ TEST_F(basSystemTest, PlatformClassFromTheVersionRecord) {
   const std::vector<Case> cases = {
       {{true, 2, 5, 0, 2195}, 2}, {{true, 2, 10, 0, 19045}, 2}, {{true, 2, 4, 0, 1381}, 0},
       {{true, 1, 4, 10, 2222}, 1}, {{true, 0, 3, 1, 0}, 0},     {{false, 2, 5, 1, 0}, 0},
+      // A system that states its class keeps its own numbers: a kernel 4.19 is still class 2.
+      {{true, 2, 4, 19, 0, 2}, 2},
   };
   for (const auto& c : cases)
     EXPECT_EQ(basSystem::PlatformClassOf(c.v), c.expected) << c.v.platformId << "." << c.v.major;
@@ -110,31 +112,67 @@ TEST_F(basSystemTest, TheEntryQuotesAProgramPathTheLauncherWouldReadOtherwise) {
 }
 
 TEST_F(basSystemTest, TheQuickDisableKey) {
+  // Ctrl held, or Shift held with Ctrl untouched, lets everything through; else the protection
+  // decides. Each case starts with nothing pressed since the last test.
   struct Case {
-    bool ctrl, shift, enabled, expected;
+    const char* what;
+    bool holdCtrl, tapCtrl, shift, enabled, expected;
   };
   const std::vector<Case> cases = {
-      {false, false, true, false}, {false, false, false, true}, {true, false, true, true},
-      {false, true, true, true},   {true, true, true, true},
+      {"no key, protection on", false, false, false, true, false},
+      {"no key, protection off", false, false, false, false, true},
+      {"ctrl held", true, false, false, true, true},
+      {"shift held", false, false, true, true, true},
+      {"ctrl and shift held", true, false, true, true, true},
+      {"shift held, ctrl tapped", false, true, true, true, false},
+      {"shift held, ctrl tapped, protection off", false, true, true, false, true},
+      {"ctrl tapped alone", false, true, false, true, false},
   };
   for (const auto& c : cases) {
-    desk.input().setCtrl(c.ctrl);
+    desk.input().setCtrl(false);
+    desk.input().setShift(false);
+    desk.input().ctrlPressedSinceLastCall();
+    if (c.holdCtrl) desk.input().setCtrl(true);
+    if (c.tapCtrl) desk.input().tapCtrl();
     desk.input().setShift(c.shift);
     state.enabled = c.enabled;
-    EXPECT_EQ(sys.Disable_keydown(false), c.expected) << c.ctrl << c.shift << c.enabled;
+    EXPECT_EQ(sys.Disable_keydown(false), c.expected) << c.what;
   }
 }
 
-TEST_F(basSystemTest, AtStartTheKeysAskWhetherToReset) {
-  desk.input().setCtrl(true);
-  EXPECT_FALSE(sys.Disable_keydown(true));
-  EXPECT_FALSE(said("Reset Vornex"));
+TEST_F(basSystemTest, ShiftCountsAgainOnceTheCtrlTapWasSeen) {
+  state.enabled = true;
   desk.input().setShift(true);
-  desk.dialogs().queue({sim::QueuedAnswer::Kind::Button, "No"});
-  EXPECT_FALSE(sys.Disable_keydown(true));
-  desk.dialogs().queue({sim::QueuedAnswer::Kind::Button, "Yes"});
-  EXPECT_TRUE(sys.Disable_keydown(true));
-  EXPECT_TRUE(said("msgbox: [Ad Vornex] Reset Vornex control files to installation defaults? {Yes/No} -> Yes\n"));
+  desk.input().setCtrl(true);
+  desk.input().setCtrl(false);
+  // Ctrl was touched since the last test: Shift does not count this time...
+  EXPECT_FALSE(sys.Disable_keydown(false));
+  // ...and the tap was used up by that test.
+  EXPECT_TRUE(sys.Disable_keydown(false));
+}
+
+TEST_F(basSystemTest, AtStartOnlyCtrlAndShiftTogetherAskWhetherToReset) {
+  struct Case {
+    bool ctrl, shift;
+  };
+  for (const auto& c : std::vector<Case>{{false, false}, {true, false}, {false, true}}) {
+    desk.input().setCtrl(c.ctrl);
+    desk.input().setShift(c.shift);
+    EXPECT_FALSE(sys.Disable_keydown(true)) << c.ctrl << c.shift;
+  }
+  EXPECT_FALSE(said("Reset Vornex"));
+}
+
+TEST_F(basSystemTest, AtStartTheAnswerToTheResetQuestionDecides) {
+  desk.input().setCtrl(true);
+  desk.input().setShift(true);
+  for (auto [answer, expected] : std::vector<std::pair<std::string, bool>>{{"No", false}, {"Yes", true}}) {
+    desk.dialogs().queue({sim::QueuedAnswer::Kind::Button, answer});
+    EXPECT_EQ(sys.Disable_keydown(true), expected) << answer;
+    EXPECT_TRUE(said("msgbox: [Ad Vornex] Reset Vornex control files to installation defaults? {Yes/No} -> " + answer +
+                     "\n"))
+        << desk.transcript().text();
+  }
 }
 
 TEST_F(basSystemTest, AClickCountsOnceAndNotWhenAKeyWasPressed) {
@@ -380,14 +418,16 @@ TEST_F(PrevInstanceTest, ARefusedExitLeavesTheFirstRunning) {
 
 // --- Single instance through the platform's channel ----------------------------------------------
 
+// Answers claims in the order given (the last one again and again), and takes or refuses sends.
 struct FakeChannel : platform::ISingleInstance {
-  Claim answer = Claim::First;
+  std::vector<Claim> answers = {Claim::First};
+  std::size_t claims = 0;
   bool takes = true;
   std::vector<std::string> sent;
   std::function<void(const std::string&)> handler;
   Claim claim(std::function<void(const std::string&)> onRequest) override {
     handler = std::move(onRequest);
-    return answer;
+    return answers[std::min(claims++, answers.size() - 1)];
   }
   bool send(const std::string& request) override {
     sent.push_back(request);
@@ -407,54 +447,81 @@ class ChannelTest : public PrevInstanceTest {
 };
 
 TEST_F(ChannelTest, TheRunningInstanceIsReachedThroughTheChannel) {
+  using C = platform::ISingleInstance::Claim;
   struct Case {
-    platform::ISingleInstance::Claim claim;
+    std::vector<C> claims;
+    bool takes;
     std::string commandLine;
     bool allowExit;
     bool result, refused;
     std::vector<std::string> sent;
+    std::size_t claimsMade;
   };
-  using C = platform::ISingleInstance::Claim;
   const std::vector<Case> cases = {
-      {C::First, "", true, false, false, {}},
-      {C::First, "quit", true, true, false, {}},
-      {C::Unavailable, "", true, false, false, {}},
-      {C::Running, "", true, true, false, {"activate"}},
-      {C::Running, "page.html", true, true, false, {"activate"}},
-      {C::Running, "quit", true, true, false, {"quit"}},
-      {C::Running, "quit", false, false, true, {}},
+      {{C::First}, true, "", true, false, false, {}, 1},
+      {{C::First}, true, "quit", true, true, false, {}, 1},
+      {{C::Unavailable}, true, "", true, false, false, {}, 1},
+      {{C::Running}, true, "", true, true, false, {"activate"}, 1},
+      {{C::Running}, true, "page.html", true, true, false, {"activate"}, 1},
+      {{C::Running}, true, "quit", true, true, false, {"quit"}, 1},
+      {{C::Running}, true, "quit", false, false, true, {}, 1},
+      // The running instance ended just as this one started: this one takes over...
+      {{C::Running, C::First}, false, "", true, false, false, {"activate"}, 2},
+      // ...and with "quit" there is nothing left to close.
+      {{C::Running, C::First}, false, "quit", true, true, false, {"quit"}, 2},
+      // Another start took over first, or the channel broke: this one ends as it would have.
+      {{C::Running, C::Running}, false, "", true, true, false, {"activate"}, 2},
+      {{C::Running, C::Unavailable}, false, "", true, true, false, {"activate"}, 2},
   };
   for (const auto& c : cases) {
-    channel.answer = c.claim;
+    channel.answers = c.claims;
+    channel.claims = 0;
+    channel.takes = c.takes;
     channel.sent.clear();
     bool refused = false;
     bool r = real.PrevInstance(self, c.commandLine, [&] { return c.allowExit; }, &refused);
-    EXPECT_EQ(r, c.result) << c.commandLine;
-    EXPECT_EQ(refused, c.refused) << c.commandLine;
-    EXPECT_EQ(channel.sent, c.sent) << c.commandLine;
+    std::string what = "\"" + c.commandLine + "\" with " + std::to_string(c.claims.size()) + " claims, send " +
+                       (c.takes ? "taken" : "refused");
+    EXPECT_EQ(r, c.result) << what;
+    EXPECT_EQ(refused, c.refused) << what;
+    EXPECT_EQ(channel.sent, c.sent) << what;
+    EXPECT_EQ(channel.claims, c.claimsMade) << what;
   }
 }
 
 TEST_F(ChannelTest, TheFirstInstanceActsOnWhatLaterStartsAsk) {
+  int activated = 0;
+  WindowHandle main = mine(kMainCaption);
+  WindowHandle notifier = mine("Notifier", true);
+  EXPECT_FALSE(real.PrevInstance(main, "", {}, nullptr, [&] { ++activated; }));
+  ASSERT_TRUE(channel.handler);
+
+  // The main window is hidden, so its own activation handler is what activates it.
+  channel.handler("activate");
+  desk.loop().pumpPending();
+  EXPECT_EQ(activated, 1);
+  channel.handler("page.html");
+  EXPECT_EQ(activated, 2);
+
+  channel.handler("quit");
+  desk.loop().pumpPending();
+  EXPECT_EQ(activated, 2);
+  EXPECT_EQ(win(main), nullptr);
+  EXPECT_EQ(win(notifier), nullptr);
+}
+
+TEST_F(ChannelTest, WithoutAnActivationHandlerTheMainWindowIsBroughtForward) {
   int activated = 0;
   WindowSpec spec;
   spec.className = "ThunderRT6Main";
   spec.caption = kMainCaption;
   spec.onActivate = [&] { ++activated; };
   WindowHandle main = proc.platform().windows.createWindow(spec);
-  WindowHandle notifier = mine("Notifier", true);
   EXPECT_FALSE(real.PrevInstance(main, ""));
-  ASSERT_TRUE(channel.handler);
-
   channel.handler("activate");
   desk.loop().pumpPending();
   EXPECT_EQ(activated, 1);
   EXPECT_EQ(desk.windows().foreground(), main);
-
-  channel.handler("quit");
-  desk.loop().pumpPending();
-  EXPECT_EQ(win(main), nullptr);
-  EXPECT_EQ(win(notifier), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The settings store over the registry-shaped store of the simulated desktop.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/sim/SimDesktop.h"
 #include "store/MRegistry.h"
 
@@ -157,26 +159,40 @@ TEST_F(MRegistryTest, RegistryValuesAsNumbersOrText) {
   struct Case {
     std::string value;
     bool asNumber;
-    RegValue expected;
+    std::optional<RegValue> expected;  // nullopt: refused, and the value before is kept
   };
   const std::vector<Case> cases = {
-      {"2", true, {RegType::Dword, {}, 2}},
-      {"12abc", true, {RegType::Dword, {}, 12}},
-      {"-1", true, {RegType::Dword, {}, 0xFFFFFFFFu}},
-      {"none", true, {RegType::Dword, {}, 0}},
-      {"4", false, {RegType::String, "4", 0}},
+      {"2", true, RegValue{RegType::Dword, {}, 2}},
+      {" 4 ", true, RegValue{RegType::Dword, {}, 4}},
+      {"+7", true, RegValue{RegType::Dword, {}, 7}},
+      {"4294967295", true, RegValue{RegType::Dword, {}, 0xFFFFFFFFu}},
+      {"-1", true, RegValue{RegType::Dword, {}, 0xFFFFFFFFu}},
+      {"-2147483648", true, RegValue{RegType::Dword, {}, 0x80000000u}},
+      {"4294967296", true, std::nullopt},
+      {"-2147483649", true, std::nullopt},
+      {"99999999999999999999", true, std::nullopt},
+      {"abc", true, std::nullopt},
+      {"12abc", true, std::nullopt},
+      {"", true, std::nullopt},
+      {"4", false, RegValue{RegType::String, "4", 0}},
+      {"abc", false, RegValue{RegType::String, "abc", 0}},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(reg.WriteRegValue(HKLM, key, "Start", c.value, c.asNumber)) << c.value;
+    ASSERT_TRUE(reg.WriteRegValue(HKLM, key, "Start", "before", false));
+    EXPECT_EQ(reg.WriteRegValue(HKLM, key, "Start", c.value, c.asNumber), c.expected.has_value()) << c.value;
+    RegValue expected = c.expected ? *c.expected : RegValue{RegType::String, "before", 0};
     RegValue v;
     ASSERT_TRUE(reg.ReadRegValue(HKLM, key, "Start", v));
-    EXPECT_EQ(v.type, c.expected.type) << c.value;
+    EXPECT_EQ(v.type, expected.type) << c.value;
     EXPECT_EQ(v.type == RegType::Dword ? std::to_string(v.number) : v.text,
-              c.expected.type == RegType::Dword ? std::to_string(c.expected.number) : c.expected.text)
+              expected.type == RegType::Dword ? std::to_string(expected.number) : expected.text)
         << c.value;
   }
   RegValue none;
   EXPECT_FALSE(reg.ReadRegValue(HKLM, key, "Missing", none));
+  // A number that can't be stored makes no key either.
+  EXPECT_FALSE(reg.WriteRegValue(HKLM, "SOFTWARE\\Nowhere", "Start", "abc", true));
+  EXPECT_FALSE(desk.registry().keyExists(HKLM, "SOFTWARE\\Nowhere"));
   desk.registry().setMachineRootWritable(false);
   EXPECT_FALSE(reg.WriteRegValue(HKLM, key, "Start", "4", true));
 }

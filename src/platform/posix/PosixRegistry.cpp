@@ -1,10 +1,13 @@
 #include "platform/posix/PosixRegistry.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <dirent.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +121,51 @@ bool makeFolders(const std::string& folder, mode_t mode, int& err) {
   return true;
 }
 
+// The root's lock file, held from construction to destruction; blocking waits for whoever holds
+// it, otherwise the lock is taken only when it is free. Where the lock file can't be made (a
+// folder the user may only read) it is opened for reading, which is enough to lock it.
+class RootLock {
+ public:
+  RootLock(const std::string& path, mode_t mode, bool blocking) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd_ < 0) {
+      err_ = errno;
+      return;
+    }
+    int r;
+    while ((r = ::flock(fd_, blocking ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (r != 0) {
+      err_ = errno;
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RootLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RootLock(const RootLock&) = delete;
+  RootLock& operator=(const RootLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+  int error() const { return err_; }
+
+ private:
+  int fd_ = -1;
+  int err_ = 0;
+};
+
+// The name of a temporary file the atomic writer makes beside NAME: NAME. and six letters or digits.
+bool isTemporaryOf(const std::string& entry, const std::string& name) {
+  if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
+    return false;
+  for (std::size_t i = name.size() + 1; i < entry.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(entry[i]);
+    if (!std::isalnum(c)) return false;
+  }
+  return true;
+}
+
 void addKeyWithParents(PosixRegistry::Tree& tree, const std::string& path) {
   std::string p = path;
   for (;;) {
@@ -131,7 +179,13 @@ void addKeyWithParents(PosixRegistry::Tree& tree, const std::string& path) {
 }  // namespace
 
 PosixRegistry::Files PosixRegistry::filesUnder(const std::string& userConfigFolder, const std::string& machineConfigFolder) {
-  return {userConfigFolder + "/" + kFolder + "/user.reg", machineConfigFolder + "/" + kFolder + "/machine.reg"};
+  Files f;
+  if (!userConfigFolder.empty()) {
+    f.user = userConfigFolder + "/" + kFolder + "/user.reg";
+    f.userFolder = folderOf(folderOf(f.user));
+  }
+  if (!machineConfigFolder.empty()) f.machine = machineConfigFolder + "/" + kFolder + "/machine.reg";
+  return f;
 }
 
 PosixRegistry::Files PosixRegistry::filesUnder(const platform::IFolders& folders) {
@@ -290,36 +344,85 @@ PosixRegistry::Signature PosixRegistry::signatureOf(const std::string& path) {
     sig.ino = st.st_ino;
     sig.size = static_cast<std::uint64_t>(st.st_size);
     sig.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    sig.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   }
   return sig;
 }
 
-void PosixRegistry::refresh(RegRoot root) const {
+void PosixRegistry::sweepTemporaries(RegRoot root) const {
   Root& r = rootData(root);
   const std::string& path = fileOf(root);
+  if (r.swept || path.empty()) return;
+  r.swept = true;
+  std::string folder = folderOf(path);
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(dir))
+    if (isTemporaryOf(e->d_name, name)) stale.push_back(folder + "/" + e->d_name);
+  ::closedir(dir);
+  // Under the lock no write is under way, so these are what a crash left.
+  for (const auto& f : stale) {
+    struct stat st {};
+    if (::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(f.c_str()) == 0)
+      say("removed " + f + ", left by a write that did not finish");
+  }
+}
+
+void PosixRegistry::refresh(RegRoot root, bool locked) const {
+  Root& r = rootData(root);
+  const std::string& path = fileOf(root);
+  if (path.empty()) {
+    r.loaded = true;
+    return;
+  }
   Signature sig = signatureOf(path);
-  if (r.loaded && sig == r.sig) return;
+  // An unparseable file is looked at again once it can be set aside.
+  if (r.loaded && sig == r.sig && !(locked && r.unparsed)) return;
+  if (!locked) {
+    // Reading under the lock, when no one is writing just now, lets an unparseable file be set
+    // aside at once, and the first look at a root clears what an earlier crash left.
+    RootLock lock(lockPathOf(root), root == RegRoot::CurrentUser ? 0600 : 0644, false);
+    if (lock.held()) {
+      sweepTemporaries(root);
+      refresh(root, true);
+      return;
+    }
+  }
   r.loaded = true;
   r.sig = sig;
   r.damaged = false;
+  r.unparsed = false;
   r.tree.clear();
   r.tree[""] = Key{};
   if (!sig.present) return;
 
-  std::string content;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    say(path + " can't be read (" + std::string(std::strerror(errno)) + "); its root reads as empty");
-    return;
+  // Whatever can't be read is never written over: the root stays empty and unwritable until the
+  // file changes.
+  auto unreadable = [&](const std::string& why) {
+    r.damaged = true;
+    say(path + " can't be read (" + why + "); its root reads as empty and takes no change");
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return unreadable(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return unreadable("not a file");
   }
+  std::string content;
   char buf[8192];
+  int readError = 0;
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readError = errno;
     if (n <= 0) break;
     content.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (readError) return unreadable(std::strerror(readError));
 
   Tree tree;
   std::string reason;
@@ -327,21 +430,31 @@ void PosixRegistry::refresh(RegRoot root) const {
     r.tree = std::move(tree);
     return;
   }
+  r.damaged = true;
+  if (!locked) {
+    // Setting it aside waits for the lock: a write may be replacing it right now.
+    r.unparsed = true;
+    return;
+  }
   // Keep the unreadable file for whoever wants to look at it, under a name that says why.
   std::string aside = path + ".unreadable";
   for (int k = 2; ::access(aside.c_str(), F_OK) == 0 && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
   if (::rename(path.c_str(), aside.c_str()) == 0) {
-    r.sig = Signature{};
+    r.damaged = false;
+    r.sig = signatureOf(path);
     say(path + " can't be parsed (" + reason + "); kept as " + aside + ", starting empty");
   } else {
     // Writing now would destroy the file, so the root stays read-only until it is mended.
-    r.damaged = true;
     say(path + " can't be parsed (" + reason + ") and can't be set aside; its root reads as empty");
   }
 }
 
 bool PosixRegistry::writable(RegRoot root) {
   const std::string& path = fileOf(root);
+  if (path.empty()) {
+    lastError_ = ENOENT;
+    return false;
+  }
   if (rootData(root).damaged) {
     lastError_ = EIO;
     return false;
@@ -360,6 +473,27 @@ bool PosixRegistry::writable(RegRoot root) {
   return true;
 }
 
+void PosixRegistry::tighten(RegRoot root) {
+  if (root != RegRoot::CurrentUser) return;
+  auto restrict = [this](const std::string& p, mode_t mode, bool folder) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) return;
+    if ((st.st_mode & 07777) == mode) return;
+    if (::chmod(p.c_str(), mode) != 0) say("cannot make " + p + " private: " + std::strerror(errno));
+  };
+  const std::string& path = fileOf(root);
+  std::string folder = folderOf(path);
+  std::string top = files_.userFolder.empty() ? folder : files_.userFolder;
+  // From the file's folder up to the topmost folder of these settings (when it is one of them).
+  if (folder == top || text::startsWith(folder, top + "/")) {
+    for (std::string f = folder;; f = folderOf(f)) {
+      restrict(f, 0700, true);
+      if (f == top || f.size() <= top.size()) break;
+    }
+  }
+  restrict(path, 0600, false);
+}
+
 bool PosixRegistry::commit(RegRoot root, Tree before) {
   Root& r = rootData(root);
   const std::string& path = fileOf(root);
@@ -373,13 +507,39 @@ bool PosixRegistry::commit(RegRoot root, Tree before) {
   return true;
 }
 
+bool PosixRegistry::change(RegRoot root, const std::function<Step(Tree&)>& f) {
+  refresh(root, false);
+  if (!writable(root)) return false;
+  RootLock lock(lockPathOf(root), root == RegRoot::CurrentUser ? 0600 : 0644, true);
+  if (!lock.held()) {
+    lastError_ = lock.error() ? lock.error() : EIO;
+    return false;
+  }
+  sweepTemporaries(root);
+  // What another process wrote since the last look is the starting point.
+  refresh(root, true);
+  Root& r = rootData(root);
+  if (r.damaged) {
+    lastError_ = EIO;
+    return false;
+  }
+  tighten(root);
+  Tree before = r.tree;
+  switch (f(r.tree)) {
+    case Step::Fail: r.tree = std::move(before); return false;
+    case Step::Done: return true;
+    case Step::Write: break;
+  }
+  return commit(root, std::move(before));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The contract.
 
 bool PosixRegistry::keyExists(RegRoot root, const std::string& subKey) const {
   auto p = cleanPath(subKey);
   if (!p) return false;
-  refresh(root);
+  refresh(root, false);
   return rootData(root).tree.count(lower(*p)) > 0;
 }
 
@@ -390,18 +550,16 @@ bool PosixRegistry::createKey(RegRoot root, const std::string& subKey, bool* exi
     lastError_ = EINVAL;
     return false;
   }
-  refresh(root);
   // A key is opened for writing even when it is there already, so an unwritable root fails
   // the same way every time.
-  if (!writable(root)) return false;
-  Root& r = rootData(root);
-  if (r.tree.count(lower(*p))) {
-    if (existed) *existed = true;
-    return true;
-  }
-  Tree before = r.tree;
-  addKeyWithParents(r.tree, *p);
-  return commit(root, std::move(before));
+  return change(root, [&](Tree& tree) {
+    if (tree.count(lower(*p))) {
+      if (existed) *existed = true;
+      return Step::Done;
+    }
+    addKeyWithParents(tree, *p);
+    return Step::Write;
+  });
 }
 
 bool PosixRegistry::deleteKey(RegRoot root, const std::string& subKey) {
@@ -410,26 +568,28 @@ bool PosixRegistry::deleteKey(RegRoot root, const std::string& subKey) {
     lastError_ = EINVAL;
     return false;
   }
-  refresh(root);
-  Root& r = rootData(root);
   std::string lk = lower(*p);
-  if (!r.tree.count(lk)) {
+  auto missing = [&](const Tree& tree) {
+    if (tree.count(lk)) return false;
     lastError_ = ENOENT;
-    return false;
-  }
-  if (!writable(root)) return false;
-  Tree before = r.tree;
-  for (auto it = r.tree.begin(); it != r.tree.end();) {
-    if (it->first == lk || text::startsWith(it->first, lk + "\\")) it = r.tree.erase(it);
-    else ++it;
-  }
-  return commit(root, std::move(before));
+    return true;
+  };
+  refresh(root, false);
+  if (missing(rootData(root).tree)) return false;
+  return change(root, [&](Tree& tree) {
+    if (missing(tree)) return Step::Fail;
+    for (auto it = tree.begin(); it != tree.end();) {
+      if (it->first == lk || text::startsWith(it->first, lk + "\\")) it = tree.erase(it);
+      else ++it;
+    }
+    return Step::Write;
+  });
 }
 
 std::optional<RegValue> PosixRegistry::readValue(RegRoot root, const std::string& subKey, const std::string& name) const {
   auto p = cleanPath(subKey);
   if (!p) return std::nullopt;
-  refresh(root);
+  refresh(root, false);
   const Root& r = rootData(root);
   auto k = r.tree.find(lower(*p));
   if (k == r.tree.end()) return std::nullopt;
@@ -444,20 +604,22 @@ bool PosixRegistry::writeValue(RegRoot root, const std::string& subKey, const st
     lastError_ = EINVAL;
     return false;
   }
-  refresh(root);
-  Root& r = rootData(root);
-  auto k = r.tree.find(lower(*p));
-  if (k == r.tree.end()) {
+  std::string lk = lower(*p);
+  auto missing = [&](const Tree& tree) {
+    if (tree.count(lk)) return false;
     lastError_ = ENOENT;
-    return false;
-  }
-  if (!writable(root)) return false;
-  Tree before = r.tree;
-  auto& slot = k->second.values[lower(name)];
-  // A value keeps the spelling of its name from when it was first written.
-  if (slot.first.empty()) slot.first = name;
-  slot.second = value;
-  return commit(root, std::move(before));
+    return true;
+  };
+  refresh(root, false);
+  if (missing(rootData(root).tree)) return false;
+  return change(root, [&](Tree& tree) {
+    if (missing(tree)) return Step::Fail;
+    auto& slot = tree[lk].values[lower(name)];
+    // A value keeps the spelling of its name from when it was first written.
+    if (slot.first.empty()) slot.first = name;
+    slot.second = value;
+    return Step::Write;
+  });
 }
 
 bool PosixRegistry::deleteValue(RegRoot root, const std::string& subKey, const std::string& name) {
@@ -466,24 +628,27 @@ bool PosixRegistry::deleteValue(RegRoot root, const std::string& subKey, const s
     lastError_ = EINVAL;
     return false;
   }
-  refresh(root);
-  Root& r = rootData(root);
-  auto k = r.tree.find(lower(*p));
-  if (k == r.tree.end() || !k->second.values.count(lower(name))) {
+  std::string lk = lower(*p), ln = lower(name);
+  auto missing = [&](const Tree& tree) {
+    auto k = tree.find(lk);
+    if (k != tree.end() && k->second.values.count(ln)) return false;
     lastError_ = ENOENT;
-    return false;
-  }
-  if (!writable(root)) return false;
-  Tree before = r.tree;
-  r.tree[lower(*p)].values.erase(lower(name));
-  return commit(root, std::move(before));
+    return true;
+  };
+  refresh(root, false);
+  if (missing(rootData(root).tree)) return false;
+  return change(root, [&](Tree& tree) {
+    if (missing(tree)) return Step::Fail;
+    tree[lk].values.erase(ln);
+    return Step::Write;
+  });
 }
 
 std::vector<std::string> PosixRegistry::subKeys(RegRoot root, const std::string& subKey) const {
   std::vector<std::string> out;
   auto p = cleanPath(subKey);
   if (!p) return out;
-  refresh(root);
+  refresh(root, false);
   std::string prefix = p->empty() ? std::string() : lower(*p) + "\\";
   for (const auto& [lk, key] : rootData(root).tree) {
     if (lk.empty() || !text::startsWith(lk, prefix)) continue;
@@ -498,7 +663,7 @@ std::vector<std::string> PosixRegistry::valueNames(RegRoot root, const std::stri
   std::vector<std::string> out;
   auto p = cleanPath(subKey);
   if (!p) return out;
-  refresh(root);
+  refresh(root, false);
   const Root& r = rootData(root);
   auto k = r.tree.find(lower(*p));
   if (k == r.tree.end()) return out;

@@ -12,10 +12,15 @@
 // value without a name. Every key is written, empty ones included, so a created key survives.
 //
 // A root's file is read again whenever it changed on disk, and every change is written back at
-// once with an atomic replace, so a crash leaves the old file or the new one. A file that can't be
-// parsed is renamed to NAME.unreadable (or NAME.unreadable.2, ...) and the root starts empty.
-// The user root's file and folders are private to the user; the machine root's are readable by
-// everyone and writable only by whoever may write its folder (the administrator).
+// once with an atomic replace, so a crash leaves the old file or the new one. A change holds the
+// lock file NAME.lock from reading the file again to writing it, so that processes changing one
+// root take turns and none loses what another wrote; temporary files NAME.XXXXXX that a crash left
+// behind are removed under that lock. A file that can't be parsed is renamed to NAME.unreadable
+// (or NAME.unreadable.2, ...) and the root starts empty; a file that can't be read at all, or
+// can't be set aside, leaves its root empty and unwritable, so that nothing is written over it.
+// The user root's file and folders are private to the user (made so again at every change); the
+// machine root's are readable by everyone and writable only by whoever may write its folder (the
+// administrator). A root without a file name (no settings folder) reads empty and takes no change.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,9 +37,13 @@ class PosixRegistry : public platform::IRegistry {
   struct Files {
     std::string user;
     std::string machine;
+    // The topmost of the user's folders that hold only these settings: it and every folder below
+    // it down to the user file's are kept private. Empty: the user file's own folder.
+    std::string userFolder;
   };
   // The two files under the desktop's per-user and machine-wide settings folders:
   // <config>/Ad Vornex/registry/user.reg and <machine config>/Ad Vornex/registry/machine.reg.
+  // A settings folder that is not known (empty) gives no file.
   static Files filesUnder(const platform::IFolders& folders);
   static Files filesUnder(const std::string& userConfigFolder, const std::string& machineConfigFolder);
 
@@ -73,21 +82,32 @@ class PosixRegistry : public platform::IRegistry {
   struct Signature {
     bool present = false;
     std::uint64_t dev = 0, ino = 0, size = 0;
-    std::int64_t mtimeNs = 0;
+    std::int64_t mtimeNs = 0, ctimeNs = 0;  // a change of mode counts too: it may make a file readable
     bool operator==(const Signature&) const = default;
   };
   struct Root {
     Tree tree;
     bool loaded = false;
-    bool damaged = false;  // unparseable and not set aside: never written over
+    bool damaged = false;   // unreadable, or unparseable and not set aside: never written over
+    bool unparsed = false;  // unparseable, to be set aside once the root's lock is held
+    bool swept = false;     // left-over temporary files were looked for
     Signature sig;
   };
+  // What a change does with the tree it is handed.
+  enum class Step { Write, Done, Fail };
   static Signature signatureOf(const std::string& path);
   Root& rootData(platform::RegRoot root) const;
-  // Reads the file again when it changed since it was last read.
-  void refresh(platform::RegRoot root) const;
+  std::string lockPathOf(platform::RegRoot root) const { return fileOf(root) + ".lock"; }
+  // Reads the file again when it changed since it was last read. Only while the root's lock is
+  // held is an unparseable file set aside and are left-over temporary files removed.
+  void refresh(platform::RegRoot root, bool locked) const;
+  void sweepTemporaries(platform::RegRoot root) const;
   // Checks that the root's folder and file may be written; sets lastError_ when not.
   bool writable(platform::RegRoot root);
+  // The user root's folders and file made private again.
+  void tighten(platform::RegRoot root);
+  // Runs one change under the root's lock on the file's latest content, and writes the result.
+  bool change(platform::RegRoot root, const std::function<Step(Tree&)>& f);
   // Writes the tree; on failure the tree is put back to `before`.
   bool commit(platform::RegRoot root, Tree before);
   void say(const std::string& text) const;

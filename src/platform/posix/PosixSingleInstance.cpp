@@ -85,7 +85,9 @@ std::string PosixSingleInstance::defaultFolder() {
 PosixSingleInstance::PosixSingleInstance(std::string folder, Post post)
     : folder_(folder.empty() ? defaultFolder() : std::move(folder)), post_(std::move(post)) {}
 
-PosixSingleInstance::~PosixSingleInstance() {
+PosixSingleInstance::~PosixSingleInstance() { release(); }
+
+void PosixSingleInstance::release() {
   if (listener_.joinable()) {
     char x = 'q';
     while (::write(stopPipe_[1], &x, 1) < 0 && errno == EINTR) {
@@ -94,12 +96,28 @@ PosixSingleInstance::~PosixSingleInstance() {
   }
   if (listenFd_ >= 0) {
     ::close(listenFd_);
-    // Still under the lock, so no later instance's socket can be removed by mistake.
+    listenFd_ = -1;
+    // The socket goes while the lock is still held: only the lock's holder ever touches the socket's
+    // name, so a later instance's fresh socket can never be the one removed here. A start that
+    // meanwhile finds the lock held and nothing listening sees the lock come free and takes over
+    // (see send).
     ::unlink(socketPath().c_str());
   }
-  for (int fd : stopPipe_)
+  for (int& fd : stopPipe_) {
     if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
   if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
+  onRequest_ = nullptr;
+}
+
+bool PosixSingleInstance::lockIsFree() const {
+  int fd = ::open((folder_ + "/instance.lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT;
+  bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
 }
 
 bool PosixSingleInstance::ensurePrivateFolder() {
@@ -116,7 +134,7 @@ bool PosixSingleInstance::ensurePrivateFolder() {
 }
 
 platform::ISingleInstance::Claim PosixSingleInstance::claim(std::function<void(const std::string&)> onRequest) {
-  if (lockFd_ >= 0) return listenFd_ >= 0 ? Claim::First : Claim::Unavailable;
+  if (lockFd_ >= 0) return Claim::First;
   if (!ensurePrivateFolder()) return Claim::Unavailable;
   std::string lockPath = folder_ + "/instance.lock";
   lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -132,11 +150,15 @@ platform::ISingleInstance::Claim PosixSingleInstance::claim(std::function<void(c
     return held ? Claim::Running : Claim::Unavailable;
   }
 
-  // The lock is ours: a socket left behind by an instance that died is stale.
+  // The lock is ours: a socket left behind by an instance that died is stale. Where no socket
+  // can be set up, the lock is let go again, so that it does not stand for an instance that no
+  // later start could ever reach.
   std::string sock = socketPath();
   sockaddr_un addr;
   if (!addressOf(sock, addr)) {
     problem_ = "socket path too long: " + sock;
+    ::close(lockFd_);
+    lockFd_ = -1;
     return Claim::Unavailable;
   }
   ::unlink(sock.c_str());
@@ -144,9 +166,17 @@ platform::ISingleInstance::Claim PosixSingleInstance::claim(std::function<void(c
   if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::chmod(sock.c_str(), 0600) != 0 || ::listen(listenFd_, 8) != 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
     problem_ = "cannot listen on " + sock + ": " + errnoText();
-    if (listenFd_ >= 0) ::close(listenFd_);
+    if (listenFd_ >= 0) {
+      ::close(listenFd_);
+      ::unlink(sock.c_str());
+    }
     listenFd_ = -1;
-    ::unlink(sock.c_str());
+    for (int& fd : stopPipe_) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+    ::close(lockFd_);
+    lockFd_ = -1;
     return Claim::Unavailable;
   }
   onRequest_ = std::move(onRequest);
@@ -209,6 +239,11 @@ bool PosixSingleInstance::send(const std::string& request) {
     fd = -1;
     if (err != ENOENT && err != ECONNREFUSED && err != EAGAIN) {
       problem_ = "cannot reach the running instance: " + std::string(std::strerror(err));
+      return false;
+    }
+    // Nothing listens and no one holds the lock: the instance has ended (or died) meanwhile.
+    if (lockIsFree()) {
+      problem_ = "the running instance has ended";
       return false;
     }
     ::usleep(20000);

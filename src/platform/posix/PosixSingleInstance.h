@@ -31,6 +31,7 @@ class PosixSingleInstance : public platform::ISingleInstance {
   const std::string& lastProblem() const { return problem_; }
 
   Claim claim(std::function<void(const std::string&)> onRequest) override;
+  // Fails at once, rather than after waiting, when the running instance turns out to have ended.
   bool send(const std::string& request) override;
 
   // Longest request line taken; longer ones are refused.
@@ -38,6 +39,10 @@ class PosixSingleInstance : public platform::ISingleInstance {
 
  private:
   bool ensurePrivateFolder();
+  // Stops listening, removes the socket and lets the lock go.
+  void release();
+  // No instance holds the lock (it has ended, or died).
+  bool lockIsFree() const;
   void listen();
   void serve(int client);
 

@@ -35,8 +35,9 @@ platform::OsVersion PosixSystem::osVersion() const {
   v.ok = true;
   v.platformId = 2;
   releaseNumbers(u.release, v.major, v.minor, v.build);
-  // Whatever the kernel's numbering, this desktop has every facility of the newest class.
-  if (v.major < 5) v.major = 5;
+  // Whatever the kernel's numbering, this system has every facility of the newest class; the
+  // numbers stay the kernel's own, for the version text.
+  v.platformClass = 2;
   return v;
 }
 

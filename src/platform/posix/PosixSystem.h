@@ -1,6 +1,6 @@
 #pragma once
-// The operating system on Linux: the NT line at version 5 or later in the system's terms (every
-// feature on), with the kernel's release numbers; the login name from the user database.
+// The operating system on Linux: platform class 2 (every feature on), with the kernel's release
+// numbers as they are; the login name from the user database.
 #include "platform/ISystem.h"
 
 namespace vornex::posix {

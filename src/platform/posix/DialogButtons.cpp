@@ -1,8 +1,8 @@
-#include "platform/sim/DialogButtons.h"
+#include "platform/posix/DialogButtons.h"
 
 #include "common/Text.h"
 
-namespace vornex::sim {
+namespace vornex::posix {
 using platform::MsgAnswer;
 using platform::MsgButtons;
 
@@ -38,4 +38,4 @@ std::optional<MsgAnswer> answerFromName(const std::string& name) {
   return std::nullopt;
 }
 
-}  // namespace vornex::sim
+}  // namespace vornex::posix
