@@ -56,7 +56,7 @@ RegRoot rootOf(const std::string& w) {
 // without quotes (inside quotes a backslash must be doubled).
 std::string keyOf(const std::string& w) {
   if (!text::istartsWith(w, "@app")) return w;
-  std::string app = "SOFTWARE\\" + std::string(store::kVendorKey) + "\\" + std::string(store::kSettingsAppName);
+  std::string app = "SOFTWARE\\" + store::VendorKey() + "\\" + std::string(store::kSettingsAppName);
   return app + w.substr(4);
 }
 

@@ -5,7 +5,7 @@
 #include "common/ErrorLog.h"
 #include "browser/basIE_Utilities.h"
 #include "common/Text.h"
-#include "shell/basStrings.h"
+#include "common/basStrings.h"
 #include "shell/frmMM.h"
 #include "store/AppData.h"
 #include "store/SettingsRoot.h"

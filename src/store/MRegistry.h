@@ -55,7 +55,7 @@ class SettingText {
 
 class MRegistry {
  public:
-  MRegistry(platform::IRegistry& registry, SettingsRoot& root, std::string vendorKey = std::string(kVendorKey))
+  MRegistry(platform::IRegistry& registry, SettingsRoot& root, std::string vendorKey = VendorKey())
       : registry_(registry), root_(root), vendorKey_(std::move(vendorKey)) {}
 
   SettingsRoot& Root() { return root_; }

@@ -1,5 +1,7 @@
 #include "store/SettingsRoot.h"
 
+#include "common/basStrings.h"
+
 #include <optional>
 
 #include "common/DateTime.h"
@@ -10,6 +12,8 @@
 #include "store/MRegistry.h"
 
 namespace vornex::store {
+
+std::string VendorKey() { return LoadResString(kStrVendorWebSite); }
 using platform::RegRoot;
 
 namespace {

@@ -16,7 +16,8 @@ namespace vornex::store {
 // The application name every setting is kept under (the application title).
 inline constexpr std::string_view kSettingsAppName = kAppTitle;
 // The vendor's key between "SOFTWARE" and the application name (the vendor's web-site name).
-inline constexpr std::string_view kVendorKey = "VornexSoft";
+// The vendor key of the settings paths: the vendor's web-site name (string table entry 106).
+std::string VendorKey();
 
 struct SettingsRoot {
   platform::RegRoot chosen = platform::RegRoot::CurrentUser;

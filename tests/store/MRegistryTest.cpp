@@ -15,7 +15,7 @@ using platform::RegValue;
 constexpr RegRoot HKCU = RegRoot::CurrentUser;
 constexpr RegRoot HKLM = RegRoot::LocalMachine;
 const std::string kApp = "Ad Vornex";
-const std::string kSettingsKey = "SOFTWARE\\VornexSoft\\Ad Vornex\\Settings";
+const std::string kSettingsKey = "SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings";
 
 class MRegistryTest : public ::testing::Test {
  protected:
@@ -81,7 +81,7 @@ TEST_F(MRegistryTest, EmptyNamesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(e->number, c.number);
     EXPECT_EQ(std::string(e->what()), c.text);
   }
-  EXPECT_FALSE(desk.registry().keyExists(HKCU, "SOFTWARE\\VornexSoft"));
+  EXPECT_FALSE(desk.registry().keyExists(HKCU, "SOFTWARE\\www.advornex.example"));
 
   auto noApp = errorOf([&] { reg.ReadSetting("", "Settings", "K", "d", false); });
   ASSERT_TRUE(noApp);
@@ -90,7 +90,7 @@ TEST_F(MRegistryTest, EmptyNamesAreRefusedAndNothingIsWritten) {
   ASSERT_TRUE(noKey);
   EXPECT_EQ(noKey->number, kErrKeyEmpty);
   // A read may name no section: it reads the application's own key.
-  put(HKCU, "SOFTWARE\\VornexSoft\\Ad Vornex", "Last Installed Version", {RegType::String, "1.0", 0});
+  put(HKCU, "SOFTWARE\\www.advornex.example\\Ad Vornex", "Last Installed Version", {RegType::String, "1.0", 0});
   EXPECT_EQ(reg.ReadSetting(kApp, "", "Last Installed Version", "", false), "1.0");
 }
 
@@ -208,7 +208,7 @@ TEST_F(MRegistryTest, CreatingAndDeletingKeys) {
   EXPECT_NO_THROW(reg.DeleteRegKey(HKCU, typed));
 
   desk.registry().setMachineRootWritable(false);
-  auto e = errorOf([&] { reg.CreateRegKey(HKLM, "SOFTWARE\\VornexSoft"); });
+  auto e = errorOf([&] { reg.CreateRegKey(HKLM, "SOFTWARE\\www.advornex.example"); });
   ASSERT_TRUE(e);
   EXPECT_EQ(e->number, 1001);
   EXPECT_EQ(std::string(e->what()), "Unable to create the registry key");
@@ -220,11 +220,11 @@ TEST_F(MRegistryTest, EveryChangeIsInTheTranscript) {
   reg.WriteSetting(kApp, "Settings", "Permission", "True", true);
   reg.WriteSetting(kApp, "Settings", "Permission", "True", false);
   const std::string& t = desk.transcript().text();
-  EXPECT_NE(t.find("registry: could not create key HKLM\\SOFTWARE\\VornexSoft\\Ad Vornex\\Settings (machine root not writable)"),
+  EXPECT_NE(t.find("registry: could not create key HKLM\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings (machine root not writable)"),
             std::string::npos)
       << t;
-  EXPECT_NE(t.find("registry: created key HKCU\\SOFTWARE\\VornexSoft\\Ad Vornex\\Settings"), std::string::npos) << t;
-  EXPECT_NE(t.find("registry: HKCU\\SOFTWARE\\VornexSoft\\Ad Vornex\\Settings \"Permission\" = \"True\""), std::string::npos)
+  EXPECT_NE(t.find("registry: created key HKCU\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings"), std::string::npos) << t;
+  EXPECT_NE(t.find("registry: HKCU\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings \"Permission\" = \"True\""), std::string::npos)
       << t;
 }
 

@@ -17,7 +17,7 @@ using platform::RegValue;
 
 constexpr RegRoot HKCU = RegRoot::CurrentUser;
 constexpr RegRoot HKLM = RegRoot::LocalMachine;
-const std::string kAppKey = "SOFTWARE\\VornexSoft\\Ad Vornex";
+const std::string kAppKey = "SOFTWARE\\www.advornex.example\\Ad Vornex";
 const std::string kSettingsKey = kAppKey + "\\Settings";
 
 // Values found in a root before start-up ("" = absent).

@@ -3,7 +3,7 @@
 //
 //   Windows Registry Editor Version 5.00
 //
-//   [HKEY_CURRENT_USER\SOFTWARE\VornexSoft\Ad Vornex\Settings]
+//   [HKEY_CURRENT_USER\SOFTWARE\www.advornex.example\Ad Vornex\Settings]
 //   "Permission"="True"
 //   "Count"=dword:00000005
 //

@@ -1,8 +1,8 @@
 #pragma once
 // The settings store of the simulated desktop: the real file store, with both roots inside the
 // sandbox, and a transcript line for every change:
-//   registry: created key HKCU\SOFTWARE\VornexSoft\Ad Vornex\Settings
-//   registry: HKCU\SOFTWARE\VornexSoft\Ad Vornex\Settings "Permission" = "True"
+//   registry: created key HKCU\SOFTWARE\www.advornex.example\Ad Vornex\Settings
+//   registry: HKCU\SOFTWARE\www.advornex.example\Ad Vornex\Settings "Permission" = "True"
 //   registry: HKLM\SYSTEM\CurrentControlSet\Services\Messenger "Start" = dword:00000004
 //   registry: deleted value HKCU\... "Name"
 //   registry: deleted key HKCU\...

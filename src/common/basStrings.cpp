@@ -1,9 +1,9 @@
-#include "shell/basStrings.h"
+#include "common/basStrings.h"
 
 #include "common/Resources.h"
 #include "common/Text.h"
 
-namespace vornex::shell {
+namespace vornex {
 
 std::string LoadResString(int id) {
   auto table = resources::find("strings/stringtable.txt");
@@ -18,4 +18,4 @@ std::string LoadResString(int id) {
   return {};
 }
 
-}  // namespace vornex::shell
+}  // namespace vornex
