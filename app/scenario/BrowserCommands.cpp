@@ -47,7 +47,7 @@ std::shared_ptr<dom::Window> frameOrTop(const std::shared_ptr<SimBrowser>& b, st
 
 std::shared_ptr<dom::Document> needDocument(const std::shared_ptr<SimBrowser>& b, std::optional<int> frame) {
   auto d = frameOrTop(b, frame)->doc();
-  if (!d || b->kind() != sim::BrowserKind::Browser) throw ScenarioError("window " + std::to_string(b->handle()) + " shows no page");
+  if (!d || !b->showsPages()) throw ScenarioError("window " + std::to_string(b->handle()) + " shows no page");
   return d;
 }
 
@@ -156,14 +156,46 @@ void openCommand(Runner& r, const Statement& s, sim::BrowserKind kind) {
   r.desk().loop().pumpPending();
 }
 
+// browser control NAME HOST [URL] [registered] [titled] [until interactive]
+void controlCommand(Runner& r, const Statement& s) {
+  const std::string usage = "control NAME HOST [URL] [registered] [titled] [until interactive]";
+  if (s.words.size() < 4) throw ScenarioError("usage: browser " + usage);
+  std::string name = s.words[2];
+  if (isNumber(name)) throw ScenarioError("a window name must not be a number");
+  sim::BrowserOpenOptions bo;
+  bo.kind = sim::BrowserKind::Control;
+  bo.host = needWindow(r, s.words[3]);
+  std::vector<std::string> rest;
+  for (std::size_t i = 4; i < s.words.size(); ++i) {
+    if (s.words[i] == "registered") bo.registered = true;
+    else if (s.words[i] == "titled") bo.captionShowsTitle = true;
+    else rest.push_back(s.words[i]);
+  }
+  Statement st = s;
+  st.words = {s.words[0]};
+  st.words.insert(st.words.end(), rest.begin(), rest.end());
+  Options o = readOptions(st, 1, usage);
+  if (o.hidden || o.rect || o.at || !o.frame.empty() || !o.click.empty() || !o.on.empty())
+    throw ScenarioError("usage: browser " + usage);
+  bo.stop = o.stop;
+  auto b = r.desk().browsers().open(o.url, bo);
+  if (!b) throw ScenarioError("window " + s.words[3] + " cannot hold a browser control");
+  r.ext<BrowserNames>().names[name] = b->handle();
+  r.say("browser", std::to_string(b->handle()) + " browser control in window " + std::to_string(bo.host) +
+                       (bo.registered ? ", registered as a browser" : ""));
+  r.desk().loop().pumpPending();
+}
+
 void browserCommand(Runner& r, const Statement& s) {
-  if (s.words.size() < 2) throw ScenarioError("usage: browser open|navigate|complete|stop|close|popup|event|menubar|move|dom|status|state|list|trace ...");
+  if (s.words.size() < 2)
+    throw ScenarioError("usage: browser open|control|navigate|complete|stop|close|popup|event|menubar|move|dom|status|state|list|trace ...");
   const std::string& verb = s.words[1];
   auto& desk = r.desk();
   if (verb == "open") return openCommand(r, s, sim::BrowserKind::Browser);
+  if (verb == "control") return controlCommand(r, s);
   if (verb == "list") {
     needWords(s, 1, 1, "list");
-    const auto& ws = desk.browsers().windows();
+    auto ws = desk.browsers().registeredWindows();
     r.say("browser", "shell windows: " + std::to_string(ws.size()));
     for (const auto& b : ws) {
       auto* w = desk.windows().find(b->handle());
@@ -187,6 +219,7 @@ void browserCommand(Runner& r, const Statement& s) {
     const std::string usage = "navigate WINDOW URL [until interactive] [frame NAME] [click ELEMENT-ID]";
     Options o = readOptions(s, 3, usage);
     if (!o.urlGiven) throw ScenarioError("usage: browser " + usage);
+    if (!b->showsPages() && !text::istartsWith(o.url, "file:")) o.url = desk.sandbox().resolve(o.url);
     if (!o.click.empty() && !b->setEvent({"click", o.click, std::nullopt, -1}))
       throw ScenarioError("the page has no element " + o.click);
     b->navigate(o.url, o.frame, o.stop);
@@ -202,7 +235,8 @@ void browserCommand(Runner& r, const Statement& s) {
     desk.loop().pumpPending();
   } else if (verb == "close") {
     needWords(s, 2, 2, "close WINDOW");
-    desk.windows().postClose(b->handle());
+    // A control goes with the window that holds it.
+    desk.windows().postClose(b->topLevelHandle());
     desk.loop().pumpPending();
   } else if (verb == "popup") {
     const std::string usage = "popup WINDOW URL [click ELEMENT-ID | on load|unload|beforeunload]";
@@ -261,8 +295,8 @@ void browserCommand(Runner& r, const Statement& s) {
 // dom WINDOW ELEMENT-ID VERB ...: the script edits or reads a page through the page tree.
 void domCommand(Runner& r, const Statement& s) {
   const std::string usage =
-      "WINDOW[:FRAME] ID show|remove [shallow]|attr NAME VALUE|style PROPERTY VALUE|prop NAME|text TEXT|html <<END  |  "
-      "WINDOW[:FRAME] find TEXT";
+      "WINDOW[:FRAME] ID show|remove [shallow]|attr NAME VALUE|style PROPERTY VALUE|prop NAME|text TEXT|html <<END|"
+      "complete true|false  |  WINDOW[:FRAME] find TEXT";
   if (s.words.size() < 4) throw ScenarioError("usage: dom " + usage);
   std::string ref = s.words[1];
   std::optional<int> frame;
@@ -312,6 +346,13 @@ void domCommand(Runner& r, const Statement& s) {
   } else if (verb == "text") {
     el->setInnerText(joinFrom(s, 4));
     r.say("dom", h + " " + who + " text set");
+  } else if (verb == "complete") {
+    // An image that did not arrive (a web bug whose server never answered) on a page that did.
+    const std::string& v = arg(4);
+    if (v != "true" && v != "false") throw ScenarioError("usage: dom WINDOW ID complete true|false");
+    if (el->tagName() != "IMG") throw ScenarioError(who + " is not an image");
+    std::static_pointer_cast<dom::Node>(el)->setImageComplete(v == "true");
+    r.say("dom", h + " " + who + " complete = " + Transcript::quote(el->property("complete").value_or("")));
   } else if (verb == "html") {
     if (!s.hasBody) throw ScenarioError("dom ... html takes a body (<<END ... END)");
     std::string body = s.body;
@@ -455,11 +496,11 @@ void registerBrowserCommands(Registry& reg) {
           });
 
   reg.add("browser",
-          "open NAME [URL] [until interactive] [hidden] [at X Y W H] | navigate WINDOW URL [until interactive] "
-          "[frame NAME] [click ID] | complete|stop|close|status|state WINDOW | popup WINDOW URL [click ID | on "
+          "open NAME [URL] [until interactive] [hidden] [at X Y W H] | control NAME HOST [URL] [registered] [titled] "
+          "[until interactive] | navigate WINDOW URL [until interactive] [frame NAME] [click ID] | complete|stop|close|status|state WINDOW | popup WINDOW URL [click ID | on "
           "load|unload|beforeunload] | event WINDOW TYPE|none [ID] [at X Y] [frame N] | menubar WINDOW on|off | move "
           "WINDOW X Y W H | dom WINDOW [frame N] | list | trace on|off",
-          "Browser windows: open one, navigate it (as the user or, with click, after a click in the page), let a load "
+          "Browser windows: open one (or a browser control inside another program's window HOST), navigate it (as the user or, with click, after a click in the page), let a load "
           "waiting at interactive complete, stop a load, close it, make its page ask for a new window or handle an "
           "event, and print its page, status text, state or the shell-window list. WINDOW is a NAME given at open "
           "or a window handle.",
@@ -474,11 +515,11 @@ void registerBrowserCommands(Registry& reg) {
           });
 
   reg.add("dom",
-          "WINDOW[:FRAME] ID show|remove [shallow]|attr NAME VALUE|style PROPERTY VALUE|prop NAME|text TEXT|html <<END | "
-          "WINDOW[:FRAME] find TEXT",
+          "WINDOW[:FRAME] ID show|remove [shallow]|attr NAME VALUE|style PROPERTY VALUE|prop NAME|text TEXT|html <<END|"
+          "complete true|false | WINDOW[:FRAME] find TEXT",
           "Reads or edits the page of a window through the page tree, as the program would: shows an element's "
-          "markup, removes it, sets an attribute, a style property, its text or its markup, reads a property, or "
-          "looks for a text.",
+          "markup, removes it, sets an attribute, a style property, its text or its markup, reads a property, marks "
+          "an image as not (or again) loaded, or looks for a text.",
           domCommand);
 }
 

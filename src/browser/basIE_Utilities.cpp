@@ -1,7 +1,6 @@
 #include "browser/basIE_Utilities.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "common/Text.h"
@@ -21,6 +20,18 @@ std::string readText(IEUtilities& ie, RegRoot root, const char* key, const std::
 bool writeText(IEUtilities& ie, const std::string& name, const std::string& value) {
   if (!ie.platform.registry.createKey(RegRoot::CurrentUser, kIEMainKey)) return false;
   return ie.platform.registry.writeValue(RegRoot::CurrentUser, kIEMainKey, name, {platform::RegType::String, value, 0});
+}
+
+// num / den rounded to an integer, a half to the even neighbour, as the integer conversion of
+// the time did. Exact, so that a half stays a half. den > 0.
+long roundHalfEven(long long num, long long den) {
+  long long q = num / den, r = num % den;
+  if (r < 0) {
+    r += den;
+    --q;
+  }
+  if (2 * r > den || (2 * r == den && (q % 2 != 0))) ++q;
+  return static_cast<long>(q);
 }
 
 // What an unset value reads as.
@@ -84,8 +95,10 @@ platform::WindowHandle FindProcessWindow(IEUtilities& ie, platform::ProcessId pr
   auto& windows = ie.platform.windows;
   auto list = windows.topLevelWindows();
   auto it = std::find(list.begin(), list.end(), startHwnd);
+  // A window's parent, as that call reads it, is its owner for a top-level window: an owned
+  // window (a dialog, a tool window) is not the process's main window either.
   for (; it != list.end(); ++it)
-    if (windows.parentOf(*it) == 0 && windows.processOf(*it) == processId) return *it;
+    if (windows.parentOf(*it) == 0 && windows.ownerOf(*it) == 0 && windows.processOf(*it) == processId) return *it;
   return 0;
 }
 
@@ -149,8 +162,8 @@ void ScaleConfigFont(const platform::ElementPtr& element, std::int32_t windowWid
   auto doc = element->ownerDocument();
   auto win = doc ? doc->parentWindow() : nullptr;
   long avail = win ? win->screenAvailWidth() : 0;
-  long a = std::lround(static_cast<double>(avail) / 720.0 * 100.0);
-  long b = std::lround(static_cast<double>(screenWidth) / static_cast<double>(windowWidth) * 100.0);
+  long a = roundHalfEven(static_cast<long long>(avail) * 100, 720);
+  long b = roundHalfEven(static_cast<long long>(screenWidth) * 100, windowWidth);
   long percent = std::clamp(100 + a - b, 80L, 100000L);
   std::string want = std::to_string(percent) + "%";
   auto setFont = [&](const platform::ElementPtr& e) {

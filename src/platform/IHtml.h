@@ -60,7 +60,10 @@ class IHTMLElement {
   virtual ~IHTMLElement() = default;
 
   // The object model's type name of the node: "HTMLAnchorElement", "HTMLImg", "HTMLBody",
-  // "HTMLPhraseElement", "HTMLFontElement", "HTMLTableCell", "HTMLDOMTextNode", ...
+  // "HTMLPhraseElement", "HTMLFontElement", "HTMLTableCell", "HTMLDOMTextNode", ... A FRAME is
+  // "HTMLFrameElement", its FRAMESET "HTMLFrameSetSite" and an IFRAME "HTMLIFrame", as that
+  // browser named them; nothing answers "HTMLFrame", so code keyed on that name is never reached
+  // and a focused frame is handled by its "HTMLFrameElement" path.
   virtual std::string typeName() const = 0;
   virtual NodeType nodeType() const = 0;
   // Upper-case tag name for an element, "#text" or "#comment" otherwise.
@@ -87,6 +90,10 @@ class IHTMLElement {
   // "Name", "Type", "target", "onclick", "onload", "text", "event", "defer", "httpEquiv",
   // "content", "codeBase", "complete", "readyState", ... An attribute of that name answers for
   // a property the element type does not define. nullopt: the element has no such member.
+  // An address ("href", "src", "codeBase", "background", ... on any element) reads as the full
+  // address, as getAttribute without flags 2 gives it; an empty one reads as "". An event
+  // handler ("onload", "onclick", ...) reads as the handler's script text exactly as the page
+  // wrote it in the attribute ("init()"), not wrapped in a function; nullopt when it has none.
   virtual std::optional<std::string> property(const std::string& name) const = 0;
   virtual bool setProperty(const std::string& name, const std::string& value) = 0;
   // Calls a method of the element by name: "LoadMovie" on a Flash object, or a method that the
@@ -107,7 +114,10 @@ class IHTMLElement {
   virtual DocumentPtr ownerDocument() const = 0;
 
   // Text and markup, written as the browser writes them: upper-case tag names, lower-case
-  // attribute names, values quoted only where they need it.
+  // attribute names, values quoted only where they need it (a value of letters, digits, "-",
+  // "_" and "." is bare, also after a leading "#": bgcolor=#ffffff). Attribute values are
+  // written as the page has them: a relative href or src stays relative in the markup (the
+  // property and getAttribute give the full address), a handler stays its script text.
   virtual std::string innerText() const = 0;
   virtual std::string outerText() const = 0;
   virtual std::string innerHTML() const = 0;
@@ -197,6 +207,10 @@ class IHTMLDocument {
  public:
   virtual ~IHTMLDocument() = default;
   virtual std::string typeName() const = 0;  // "HTMLDocument"
+  // The document as a node of its own tree: named "#document", its first child the page's
+  // root element (the same as documentElement).
+  virtual std::string nodeName() const = 0;
+  virtual ElementPtr firstChild() const = 0;
   virtual std::string locationHref() const = 0;
   virtual std::string URL() const = 0;
   virtual std::string URLUnencoded() const = 0;

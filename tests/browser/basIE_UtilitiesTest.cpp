@@ -122,13 +122,35 @@ TEST_F(IEUtilitiesTest, NotifyBrowsersTellsEveryWindowAndLeavesTheLastHandle) {
   EXPECT_EQ(b->settingsReads(), 2);
 }
 
+TEST_F(IEUtilitiesTest, NotifyBrowsersSkipsAWindowWhoseHandleCannotBeRead) {
+  auto a = openBrowser("http://a/");
+  // A browser control registered as a browser is in the list, but has no window of its own.
+  auto& mail = desk.createProcess("mail");
+  platform::WindowSpec spec;
+  spec.className = "MailFrame";
+  spec.visible = true;
+  sim::BrowserOpenOptions o;
+  o.kind = sim::BrowserKind::Control;
+  o.host = mail.platform().windows.createWindow(spec);
+  o.registered = true;
+  auto control = desk.browsers().open("http://c/", o);
+  desk.loop().pumpPending();
+  ASSERT_EQ(desk.browsers().shellWindows()->count(), 2);
+  ASSERT_EQ(control->hwnd(), 0);
+  platform::WindowHandle h = 0;
+  NotifyBrowsers(ie, h);
+  EXPECT_EQ(h, a->hwnd());
+  EXPECT_EQ(a->settingsReads(), 1);
+  EXPECT_EQ(control->settingsReads(), 0);
+}
+
 TEST_F(IEUtilitiesTest, NotifyBrowsersWithNoWindowLeavesZero) {
   platform::WindowHandle h = 0;
   NotifyBrowsers(ie, h);
   EXPECT_EQ(h, 0);
 }
 
-TEST_F(IEUtilitiesTest, FindProcessWindowSkipsOtherProcessesAndChildWindows) {
+TEST_F(IEUtilitiesTest, FindProcessWindowSkipsOtherProcessesChildAndOwnedWindows) {
   auto& w = program.platform().windows;
   platform::WindowSpec top;
   top.className = "Main";
@@ -136,6 +158,13 @@ TEST_F(IEUtilitiesTest, FindProcessWindowSkipsOtherProcessesAndChildWindows) {
   platform::WindowSpec child;
   child.parent = mine;
   w.createWindow(child);
+  // A dialog the main window owns lies in front of it.
+  platform::WindowSpec owned;
+  owned.className = "Dialog";
+  owned.owner = mine;
+  auto dialog = w.createWindow(owned);
+  auto tops = w.topLevelWindows();
+  ASSERT_LT(std::find(tops.begin(), tops.end(), dialog), std::find(tops.begin(), tops.end(), mine));
   auto& other = desk.createProcess("other");
   auto theirs = other.platform().windows.createWindow(top);
   auto list = w.topLevelWindows();
@@ -168,9 +197,12 @@ TEST_F(IEUtilitiesTest, NewTempFileNameFailsWhenTheTempFolderCannotBeWritten) {
 }
 
 TEST_F(IEUtilitiesTest, VersionAndWindowTitle) {
-  EXPECT_EQ(IEVersion(ie), "");
-  set(registry, platform::RegRoot::LocalMachine, kIEKey, "Version", "6.0.2900.2180");
+  // The simulated desktop has the browser installed.
   EXPECT_EQ(IEVersion(ie), "6.0.2900.2180");
+  set(registry, platform::RegRoot::LocalMachine, kIEKey, "Version", "7.0.5730.13");
+  EXPECT_EQ(IEVersion(ie), "7.0.5730.13");
+  ASSERT_TRUE(registry.deleteValue(platform::RegRoot::LocalMachine, kIEKey, "Version"));
+  EXPECT_EQ(IEVersion(ie), "");
   EXPECT_EQ(IEWindowTitle(ie), "microsoft internet explorer");
   set(registry, platform::RegRoot::CurrentUser, kIEMainKey, "Window Title", "My Browser");
   EXPECT_EQ(IEWindowTitle(ie), "my browser");
@@ -226,6 +258,11 @@ TEST(ScaleConfigFont, FontFollowsTheWindowSize) {
       {720, 5000, 15000, "80%"},     // 100 + 100 - 300, raised to 80
       {1440, 10000, 10000, "200%"},  // 100 + 200 - 100
       {1024, 12000, 15360, "114%"},  // 100 + 142 - 128
+      // Halves go to the even neighbour.
+      {1098, 10000, 10000, "152%"},  // 100 + 152.5 - 100
+      {1026, 10000, 10000, "142%"},  // 100 + 142.5 - 100
+      {720, 200, 201, "100%"},       // 100 + 100 - 100.5
+      {720, 200, 203, "98%"},        // 100 + 100 - 101.5
   };
   for (const auto& c : cases) {
     auto doc = dom::Document::fromHtml("<body><div id=x></div></body>", "res://config/index.htm");

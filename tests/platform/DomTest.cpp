@@ -4,6 +4,7 @@
 
 #include "platform/dom/Document.h"
 #include "platform/dom/DomObserver.h"
+#include "platform/dom/FrameLayout.h"
 #include "platform/dom/HtmlWriter.h"
 #include "platform/dom/ScriptVariables.h"
 #include "platform/dom/Style.h"
@@ -60,6 +61,9 @@ TEST(Dom, WritesMarkupAsTheBrowserOfTheTimeDid) {
       {"<div>\n  <p>x</p>\n</div>", "<DIV>\r\n<P>x</P></DIV>"},
       {"<!-- note --><br>", "<!-- note --><BR>"},
       {"<blink>old</blink>", "<BLINK>old</BLINK>"},
+      {"<font color=\"#FF0000\">r</font><a href=\"#top\">t</a>", "<FONT color=#FF0000>r</FONT><A href=#top>t</A>"},
+      {"<a href=\"#\">x</a><a href=\"#a b\">y</a><a href=\"a#b\">z</a>",
+       "<A href=\"#\">x</A><A href=\"#a b\">y</A><A href=\"a#b\">z</A>"},
   };
   for (const auto& c : cases) {
     auto d = page(std::string("<html><body>") + c.body + "</body></html>");
@@ -69,6 +73,8 @@ TEST(Dom, WritesMarkupAsTheBrowserOfTheTimeDid) {
 
 TEST(Dom, DocumentElementHoldsTheWholePage) {
   auto d = page("<title>T</title><script>var a=1;</script>hello");
+  EXPECT_EQ(d->nodeName(), "#document");
+  EXPECT_EQ(d->firstChild(), d->documentElement());
   EXPECT_EQ(d->documentElement()->outerHTML(),
             "<HTML><HEAD>\r\n<TITLE>T</TITLE>\r\n<SCRIPT>var a=1;</SCRIPT></HEAD>\r\n<BODY>hello</BODY></HTML>");
   EXPECT_EQ(d->title(), "T");
@@ -118,6 +124,33 @@ TEST(Dom, AttributesWithTheFlagsForm) {
   EXPECT_EQ(img->outerHTML(), "<IMG id=i src=\"/p.gif?a=1\" width=120px alt=pic>");
   EXPECT_TRUE(img->removeAttribute("ALT"));
   EXPECT_FALSE(img->removeAttribute("alt"));
+}
+
+TEST(Dom, AddressPropertiesReadAsFullAddresses) {
+  auto d = page("<body background=\"bg.gif\"><object id=o src=\"movie.swf\" data=\"/d.swf\"></object>"
+                "<img id=e src=\"\"><a id=a href=\"\">x</a><a id=n>y</a><iframe id=f src=\" \"></iframe></body>");
+  struct Case {
+    const char* id;  // empty: the body
+    const char* property;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"o", "src", "http://www.site.com/dir/movie.swf"},
+      {"o", "data", "http://www.site.com/d.swf"},
+      {"", "background", "http://www.site.com/dir/bg.gif"},
+      {"e", "src", ""},  // an empty address is not the page's own
+      {"a", "href", ""},
+      {"n", "href", ""},
+      {"f", "src", ""},
+  };
+  for (const auto& c : cases) {
+    auto el = *c.id ? d->getElementById(c.id) : d->body();
+    EXPECT_EQ(el->property(c.property), c.want) << c.id << "." << c.property;
+  }
+  EXPECT_EQ(d->getElementById("o")->getAttribute("src"), "http://www.site.com/dir/movie.swf");
+  EXPECT_EQ(d->getElementById("e")->getAttribute("src"), "");
+  EXPECT_EQ(d->getElementById("e")->getAttribute("src", 2), "");
+  EXPECT_EQ(d->getElementById("a")->toString(), "");
 }
 
 TEST(Dom, PropertiesByName) {
@@ -370,6 +403,23 @@ TEST(Dom, TextRangeFindsAndNamesTheHolder) {
   EXPECT_FALSE(d->createTextRange()->findText(""));
 }
 
+TEST(Dom, TextRangeStopsAtBlockBoundaries) {
+  auto d = page("<body><p id=a>one</p><p id=b>two <b>three</b></p><div>four<br>five</div><span>six</span> "
+                "<span id=s>seven</span></body>");
+  struct Case {
+    const char* text;
+    bool found;
+  };
+  const Case cases[] = {{"one two", false}, {"onetwo", false}, {"two three", true}, {"four five", false},
+                        {"six seven", true}, {"five six", false}, {"one", true}};
+  for (const auto& c : cases) EXPECT_EQ(d->createTextRange()->findText(c.text), c.found) << c.text;
+  EXPECT_EQ(d->createTextRange()->text(), "one\r\ntwo three\r\nfour\r\nfive\r\nsix seven");
+  auto r = d->createTextRange();
+  ASSERT_TRUE(r->findText("two three"));
+  EXPECT_EQ(r->text(), "two three");
+  EXPECT_EQ(r->parentElement()->id(), "b");
+}
+
 TEST(Dom, TextRangeCollapseMovesOn) {
   auto d = page("<body><p id=a>word</p><p id=b>word</p></body>");
   auto r = d->createTextRange();
@@ -428,6 +478,62 @@ TEST(Dom, GeometryAndElementFromPoint) {
   EXPECT_EQ(d->elementFromPoint(5, 5), d->body());
   EXPECT_EQ(d->elementFromPoint(900, 5), nullptr);
   EXPECT_EQ(d->elementFromPoint(-1, 5), nullptr);
+}
+
+TEST(Dom, ElementFromPointPassesOverWhatDoesNotShow) {
+  auto d = page(
+      "<body><div id=shown style=\"left:0px;top:0px;width:100px;height:100px\"></div>"
+      "<div id=gone style=\"display:none\"><div id=inGone style=\"left:0px;top:0px;width:100px;height:100px\"></div></div>"
+      "<div id=hidden style=\"visibility:hidden;left:0px;top:0px;width:50px;height:50px;z-index:3\">"
+      "<div id=inHidden style=\"left:0px;top:0px;width:10px;height:10px\"></div>"
+      "<div id=shownAgain style=\"visibility:visible;left:20px;top:20px;width:10px;height:10px\"></div></div>"
+      "<div id=none style=\"display:NONE;left:0px;top:60px;width:10px;height:10px;z-index:9\"></div></body>");
+  auto w = std::make_shared<dom::Window>();
+  w->setDocument(d);
+  w->setClientSize(800, 600);
+  struct Case {
+    int x, y;
+    const char* want;
+  };
+  const Case cases[] = {{5, 5, "shown"}, {25, 25, "shownAgain"}, {40, 40, "shown"}, {5, 65, "shown"}};
+  for (const auto& c : cases) EXPECT_EQ(d->elementFromPoint(c.x, c.y)->id(), c.want) << c.x << "," << c.y;
+}
+
+TEST(Dom, ElementFromPointOnADeepPage) {
+  // Each DIV sits one pixel right of its parent: the last one holding a point wins.
+  constexpr int kDepth = 20000;
+  std::string html = "<body>";
+  for (int i = 1; i <= kDepth; ++i)
+    html += "<div id=d" + std::to_string(i) + " style=\"left:1px;top:0px;width:10px;height:10px\">";
+  auto d = page(html);
+  auto w = std::make_shared<dom::Window>();
+  w->setDocument(d);
+  w->setClientSize(800, 600);
+  EXPECT_EQ(d->elementFromPoint(5, 5)->id(), "d5");
+  EXPECT_EQ(d->elementFromPoint(700, 5)->id(), "d700");
+  auto deepest = std::static_pointer_cast<dom::Node>(d->getElementById("d" + std::to_string(kDepth)));
+  EXPECT_EQ(deepest->box(), (platform::Rect{kDepth, 0, 10, 10}));
+}
+
+TEST(Dom, FramesetLengthsSplitThePageArea) {
+  struct Case {
+    const char* list;
+    int total;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"", 300, {300}},
+      {"100,*", 356, {100, 256}},
+      {"25%,75%", 632, {158, 474}},
+      {"*,2*", 300, {100, 200}},
+      {"*,*,*", 100, {33, 33, 34}},
+      {"100,50%,*", 400, {100, 200, 100}},
+      {"200,200", 300, {200, 100}},   // more than there is: cut from the end
+      {"100,100", 300, {100, 200}},   // nothing relative: the rest goes to the last
+      {"80%,80%", 100, {80, 20}},
+      {" 50 , x* ,", 100, {50, 50}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dom::splitFrameLengths(c.list, c.total), c.want) << c.list;
 }
 
 TEST(Dom, ReadyStatesAndImageComplete) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/posix/PosixDefaultBrowser.h"
+#include "platform/posix/PosixProcesses.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +28,11 @@ TEST(PosixDefaultBrowser, TheHandlerOfWebAddressesIsFoundOnThePath) {
   ::setenv("XDG_CONFIG_DIRS", (root / "none").c_str(), 1);
   ::unsetenv("XDG_CURRENT_DESKTOP");
   std::string path = vornex::posix::defaultWebBrowserPath();
+  // The program's processes answer the same: it is what a new browser is started from.
+  std::string fromProcesses = vornex::posix::PosixProcesses().defaultBrowserPath();
   fs::remove_all(root);
   ASSERT_FALSE(path.empty());
+  EXPECT_EQ(fromProcesses, path);
   EXPECT_EQ(fs::path(path).filename(), "true");
   EXPECT_TRUE(fs::path(path).is_absolute());
 }

@@ -1,7 +1,10 @@
 // The simulated browser: the order of a load's events and the states seen at each, a cancelled
-// navigation, a load stopped at "interactive", frames, new windows, quitting, the shell-windows
+// navigation, a load stopped at "interactive" or by Stop, frames and where they sit, where a
+// navigation aimed at a name goes, new windows, quitting, browser controls, the shell-windows
 // list and its events.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "platform/sim/SimDesktop.h"
 
@@ -18,6 +21,7 @@ struct Watcher : platform::IWebBrowserEvents, platform::IShellWindowsEvents {
   std::string cancelUrl;  // BeforeNavigate2 for this address is cancelled
   bool cancelNewWindow = false;
   std::function<void()> onDocumentComplete;
+  std::function<void(const std::string& url)> onBeforeNavigate;
 
   std::string states() const {
     auto d = browser->document();
@@ -30,6 +34,7 @@ struct Watcher : platform::IWebBrowserEvents, platform::IShellWindowsEvents {
   void BeforeNavigate2(platform::BeforeNavigate2Args& a) override {
     log.push_back("BN2 " + who(a.pDisp) + " " + a.url + states());
     if (a.url == cancelUrl) a.cancel = true;
+    if (onBeforeNavigate) onBeforeNavigate(a.url);
   }
   void NavigateComplete2(const std::shared_ptr<platform::IBrowserObject>& p, const std::string& url) override {
     log.push_back("NC2 " + who(p) + " " + url + states());
@@ -189,7 +194,193 @@ TEST_F(SimBrowserTest, StopLeavesAHalfLoadedPage) {
   EXPECT_EQ(b->readyState(), 3);
   EXPECT_FALSE(b->completeLoad());
   desk.loop().pumpPending();
+  EXPECT_EQ(w->log, (std::vector<std::string>{
+                        "BN2 top http://a.com/ [0 no document]",
+                        "NC2 top http://a.com/ [1 busy loading]",
+                        "DownloadComplete [3 interactive]",
+                    }));
+}
+
+TEST_F(SimBrowserTest, StopBeforeTheLoadRunsKeepsTheShownPageComplete) {
+  std::unique_ptr<Watcher> w;
+  platform::Connection c;
+  auto b = openWatched(w, c, "http://a.com/");
+  auto before = b->document();
+  w->log.clear();
+  b->navigate2("http://b.com/", "", "", "", "");
+  EXPECT_EQ(b->readyState(), 1);
+  b->stop();
+  desk.loop().pumpPending();
+  EXPECT_EQ(w->log, (std::vector<std::string>{"BN2 top http://b.com/ [4 complete]", "DownloadComplete [4 complete]"}));
+  EXPECT_EQ(b->document(), before);
+  EXPECT_EQ(b->locationURL(), "http://a.com/");
+  // Stop with nothing loading tells no one.
+  b->stop();
   EXPECT_EQ(w->log.size(), 2u);
+}
+
+TEST_F(SimBrowserTest, StopDuringAFramesNavigationLeavesNoPageLoading) {
+  std::unique_ptr<Watcher> w;
+  platform::Connection c;
+  auto b = browsers.open("http://a.com/frames.html");
+  w = std::make_unique<Watcher>(b);
+  w->onBeforeNavigate = [&](const std::string& url) {
+    if (url == "http://a.com/inner.html") b->stop();
+  };
+  c = b->connect(*w);
+  desk.loop().pumpPending();
+  EXPECT_EQ(w->log.back(), "DownloadComplete [3 interactive]");
+  EXPECT_FALSE(b->busy());
+  EXPECT_EQ(b->readyState(), 3);
+  EXPECT_EQ(b->document()->readyState(), "interactive");
+  // The frame that had its page shows it; the one stopped on its way has no window; the one
+  // never reached neither.
+  auto frames = b->document()->frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->name(), "left");
+  EXPECT_EQ(frames[0]->document()->readyState(), "interactive");
+  EXPECT_TRUE(frames[0]->frames().empty());
+  EXPECT_EQ(b->document()->getElementsByTagName("FRAME")[1]->contentWindow(), nullptr);
+  // A new load completes the window again.
+  b->navigate2("http://a.com/", "", "", "", "");
+  desk.loop().pumpPending();
+  EXPECT_EQ(b->readyState(), 4);
+}
+
+TEST_F(SimBrowserTest, EmptyAndCancelledFramesCompleteWithThePage) {
+  browsers.pages().define("http://a.com/mixed.html",
+                          "<frameset cols=\"*,*,*\"><frame name=none><frame name=empty src=\"\">"
+                          "<frame name=refused src=\"http://b.com/\"></frameset>");
+  for (auto stop : {sim::StopAt::Interactive, sim::StopAt::Complete}) {
+    std::unique_ptr<Watcher> w;
+    platform::Connection c;
+    sim::BrowserOpenOptions o;
+    o.stop = stop;
+    auto b = browsers.open("http://a.com/mixed.html", o);
+    w = std::make_unique<Watcher>(b);
+    w->cancelUrl = "http://b.com/";
+    c = b->connect(*w);
+    desk.loop().pumpPending();
+    if (stop == sim::StopAt::Interactive) {
+      for (const auto& f : b->document()->frames()) EXPECT_EQ(f->document()->readyState(), "interactive") << f->name();
+      ASSERT_TRUE(b->completeLoad());
+    }
+    auto frames = b->document()->frames();
+    ASSERT_EQ(frames.size(), 3u);
+    for (const auto& f : frames) {
+      EXPECT_EQ(f->locationURL(), "about:blank") << f->name();
+      EXPECT_EQ(f->document()->readyState(), "complete") << f->name();
+    }
+    EXPECT_EQ(b->readyState(), 4);
+    EXPECT_EQ(w->log.back(), "DC top http://a.com/mixed.html complete [4 complete]");
+  }
+}
+
+TEST_F(SimBrowserTest, ANavigationFromInsideDocumentCompleteLoadsInFull) {
+  std::unique_ptr<Watcher> w;
+  platform::Connection c;
+  auto b = browsers.open("http://a.com/");
+  w = std::make_unique<Watcher>(b);
+  bool sent = false;
+  w->onDocumentComplete = [&] {
+    if (sent) return;
+    sent = true;
+    b->navigate2("http://a.com/frames.html", "", "", "", "");
+  };
+  c = b->connect(*w);
+  desk.loop().pumpPending();
+  auto at = std::find(w->log.begin(), w->log.end(), "DC top http://a.com/ complete [4 complete]");
+  ASSERT_NE(at, w->log.end());
+  EXPECT_EQ(*(at + 1), "BN2 top http://a.com/frames.html [4 complete]");
+  EXPECT_EQ(w->log.back(), "DC top http://a.com/frames.html complete [4 complete]");
+  EXPECT_EQ(b->locationURL(), "http://a.com/frames.html");
+  EXPECT_EQ(b->document()->frames().size(), 2u);
+  EXPECT_FALSE(b->busy());
+}
+
+TEST_F(SimBrowserTest, ANavigationGoesWhereItsTargetNameSays) {
+  struct Case {
+    const char* target;
+    const char* where;  // "top", a frame's name, "new" (a new window) or "other" (the window named so)
+  };
+  const Case cases[] = {{"", "top"},       {"_self", "top"},     {"_top", "top"},     {"_PARENT", "top"},
+                        {"left", "left"},  {"INNER", "inner"},   {"_blank", "new"},   {"nowhere", "new"},
+                        {"named", "other"}};
+  for (const auto& k : cases) {
+    std::unique_ptr<Watcher> w;
+    platform::Connection c;
+    auto b = openWatched(w, c, "http://a.com/frames.html");
+    sim::BrowserOpenOptions o;
+    o.name = "named";
+    auto other = browsers.open("http://a.com/", o);
+    desk.loop().pumpPending();
+    auto shell = browsers.shellWindows();
+    long before = shell->count();
+    w->log.clear();
+    b->navigate2("http://b.com/", "", k.target, "", "");
+    desk.loop().pumpPending();
+    std::string where = k.where;
+    if (where == "top") {
+      EXPECT_EQ(b->locationURL(), "http://b.com/") << k.target;
+    } else if (where == "new") {
+      EXPECT_EQ(w->log.front(), "NewWindow2") << k.target;
+      ASSERT_EQ(shell->count(), before + 1) << k.target;
+      auto nw = std::static_pointer_cast<SimBrowser>(shell->item(before));
+      EXPECT_EQ(nw->locationURL(), "http://b.com/");
+      EXPECT_EQ(nw->topWindow()->name(), std::string(k.target) == "_blank" ? "" : k.target);
+      EXPECT_EQ(b->locationURL(), "http://a.com/frames.html");
+    } else if (where == "other") {
+      EXPECT_TRUE(w->log.empty()) << k.target;
+      EXPECT_EQ(other->locationURL(), "http://b.com/");
+      EXPECT_EQ(shell->count(), before);
+    } else {
+      EXPECT_EQ(w->log.front(), "BN2 frame " + where + " http://b.com/ [4 complete]") << k.target;
+      EXPECT_EQ(b->locationURL(), "http://a.com/frames.html");
+    }
+    auto all = browsers.windows();
+    for (const auto& x : all) x->close();
+    desk.loop().pumpPending();
+  }
+}
+
+TEST_F(SimBrowserTest, FramesSitWhereTheirElementsAre) {
+  browsers.pages().define("http://c.com/grid.html",
+                          "<frameset rows=\"100,*\" cols=\"25%,75%\"><frame name=a><frame name=b><frame name=c>"
+                          "<frameset rows=\"*,3*\"><frame name=d1><frame name=d2></frameset><frame name=spare></frameset>");
+  browsers.pages().define("http://c.com/iframes.html",
+                          "<body><iframe name=placed style=\"left:20px;top:30px;width:200px;height:50px\"></iframe>"
+                          "<iframe name=wide width=\"50%\" height=40></iframe><iframe name=plain></iframe></body>");
+  sim::BrowserOpenOptions o;
+  o.rect = platform::Rect{100, 50, 640, 480};  // page area at 104,150, 632 x 356
+  struct Want {
+    const char* name;
+    platform::Rect at;  // screen position and size
+  };
+  auto check = [&](const std::string& url, const std::vector<Want>& want) {
+    auto b = browsers.open(url, o);
+    desk.loop().pumpPending();
+    std::map<std::string, std::shared_ptr<dom::Window>> byName;
+    std::vector<std::shared_ptr<dom::Window>> todo{b->topWindow()};
+    while (!todo.empty()) {
+      auto w = todo.back();
+      todo.pop_back();
+      byName[w->name()] = w;
+      for (const auto& f : w->frames()) todo.push_back(std::static_pointer_cast<dom::Window>(f));
+    }
+    for (const auto& x : want) {
+      ASSERT_TRUE(byName.count(x.name)) << x.name;
+      auto f = byName[x.name];
+      EXPECT_EQ((platform::Rect{f->screenLeft(), f->screenTop(), f->clientWidth(), f->clientHeight()}), x.at) << x.name;
+    }
+  };
+  check("http://c.com/grid.html", {{"a", {104, 150, 158, 100}},
+                                   {"b", {262, 150, 474, 100}},
+                                   {"c", {104, 250, 158, 256}},
+                                   {"d1", {262, 250, 474, 64}},
+                                   {"d2", {262, 314, 474, 192}},
+                                   {"spare", {104, 150, 0, 0}}});
+  check("http://c.com/iframes.html",
+        {{"placed", {124, 180, 200, 50}}, {"wide", {104, 150, 316, 40}}, {"plain", {104, 150, 300, 150}}});
 }
 
 TEST_F(SimBrowserTest, ANewNavigationSupersedesTheOneInProgress) {
@@ -197,7 +388,7 @@ TEST_F(SimBrowserTest, ANewNavigationSupersedesTheOneInProgress) {
   platform::Connection c;
   auto b = openWatched(w, c, "http://a.com/");
   w->log.clear();
-  // The program sends the window elsewhere from inside its DocumentComplete.
+  // Two navigations in a row: the second abandons the first before its load runs.
   b->navigate2("http://a.com/frames.html", "", "", "", "");
   b->navigate2("http://b.com/", "", "", "", "");
   desk.loop().pumpPending();
@@ -341,4 +532,65 @@ TEST_F(SimBrowserTest, TheDefaultBrowserStartedAsAProgramOpensAWindow) {
   prog.startProgram("/usr/bin/editor", {"x"});
   desk.loop().pumpPending();
   EXPECT_EQ(browsers.windows().size(), 1u);
+}
+
+TEST_F(SimBrowserTest, AFileManagerWindowTakesAPlainFolder) {
+  sim::BrowserOpenOptions explorer;
+  explorer.kind = sim::BrowserKind::Explorer;
+  auto e = browsers.open("/home/user/docs", explorer);
+  desk.loop().pumpPending();
+  e->navigate("/home/user/music", "", sim::StopAt::Complete);
+  desk.loop().pumpPending();
+  EXPECT_EQ(e->locationURL(), "file:///home/user/music");
+  EXPECT_EQ(desk.windows().find(e->hwnd())->spec.caption, "music");
+  e->navigate2("file:///tmp", "", "", "", "");
+  desk.loop().pumpPending();
+  EXPECT_EQ(e->locationURL(), "file:///tmp");
+}
+
+TEST_F(SimBrowserTest, ABrowserControlLivesInItsProgramsWindow) {
+  auto& mail = desk.createProcess("mail");
+  platform::WindowSpec spec;
+  spec.className = "MailFrame";
+  spec.caption = "Mail";
+  spec.visible = true;
+  spec.rect = {10, 20, 500, 400};
+  auto host = mail.platform().windows.createWindow(spec);
+  auto shell = browsers.shellWindows();
+  sim::BrowserOpenOptions o;
+  o.kind = sim::BrowserKind::Control;
+  o.host = host;
+  auto hidden = browsers.open("http://a.com/", o);
+  o.registered = true;
+  o.captionShowsTitle = true;
+  auto control = browsers.open("http://a.com/", o);
+  desk.loop().pumpPending();
+  ASSERT_TRUE(hidden && control);
+  // Only the one registered as a browser is in the list.
+  ASSERT_EQ(shell->count(), 1);
+  EXPECT_EQ(shell->item(0), control);
+  EXPECT_EQ(control->typeName(), "WebBrowser");
+  EXPECT_EQ(control->hwnd(), 0);
+  EXPECT_EQ(control->pid(), mail.currentProcessId());
+  EXPECT_EQ(control->topLevelHandle(), host);
+  EXPECT_EQ(control->readyState(), 4);
+  EXPECT_EQ(control->document()->title(), "A");
+  EXPECT_EQ(desk.windows().find(host)->spec.caption, "A");  // its program shows the page's title
+  EXPECT_EQ(desk.windows().find(hidden->handle())->spec.className, "Shell Embedding");
+  auto page = control->document()->parentWindow();
+  EXPECT_EQ((platform::Rect{page->screenLeft(), page->screenTop(), control->width(), control->height()}),
+            (platform::Rect{10, 20, 500, 400}));
+  // It cannot quit by itself; it goes with its program's window, and the program goes on.
+  control->quit();
+  desk.loop().pumpPending();
+  EXPECT_FALSE(control->gone());
+  desk.windows().destroy(host);
+  desk.loop().pumpPending();
+  EXPECT_TRUE(control->gone());
+  EXPECT_TRUE(hidden->gone());
+  EXPECT_EQ(shell->count(), 0);
+  EXPECT_FALSE(mail.ended());
+  // A control needs a window to sit in.
+  o.host = 99999;
+  EXPECT_EQ(browsers.open("http://a.com/", o), nullptr);
 }

@@ -135,5 +135,26 @@ TEST_F(BrowserServicesTest, AnApplicationsOwnWindowIsNeverClosed) {
   EXPECT_NE(desk.windows().find(app), nullptr);
 }
 
+TEST_F(BrowserServicesTest, TheSimulatedBrowserControlIsFoundAndClosedThroughItsProgram) {
+  desk.browsers().pages().define("http://news.example/", "<html><head><title>News</title></head><body>x</body></html>");
+  WindowHandle host = other("Reader", "ReaderFrame");
+  WindowHandle elsewhere = other("Elsewhere", "Other");
+  sim::BrowserOpenOptions o;
+  o.kind = sim::BrowserKind::Control;
+  o.host = host;
+  o.captionShowsTitle = true;
+  auto control = desk.browsers().open("http://news.example/", o);
+  desk.loop().pumpPending();
+  ASSERT_EQ(control->typeName(), "WebBrowser");
+  EXPECT_EQ(sys.BrowserWindow(control, kSite), host);
+  EXPECT_EQ(desk.windows().find(host)->spec.caption, "News");
+  sys.CloseBrowser(control, 0, kSite);
+  desk.loop().pumpPending();
+  EXPECT_TRUE(said("quit ignored by a browser control"));
+  EXPECT_EQ(desk.windows().find(host), nullptr);
+  EXPECT_TRUE(control->gone());
+  EXPECT_NE(desk.windows().find(elsewhere), nullptr);
+}
+
 }  // namespace
 }  // namespace vornex::shell

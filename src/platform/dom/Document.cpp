@@ -58,21 +58,45 @@ platform::ElementPtr Document::activeElement() const {
 }
 
 platform::ElementPtr Document::elementFromPoint(int x, int y) const {
-  if (x < 0 || y < 0 || x >= clientWidth() || y >= clientHeight()) return nullptr;
-  Node::Ptr best;
+  if (x < 0 || y < 0 || x >= clientWidth() || y >= clientHeight() || !root_) return nullptr;
+  // One walk down the tree, each element carrying the corner its placed ancestors put it at and
+  // whether it shows, so every element is read once however deep the page is.
+  struct Item {
+    const Node* node;
+    int originLeft, originTop;
+    bool visible;
+  };
+  const Node* best = nullptr;
   long bestZ = 0;
-  for (const auto& e : all()) {
-    auto n = std::static_pointer_cast<Node>(e);
-    auto b = n->box();
-    if (!b || x < b->left || y < b->top || x >= b->left + b->width || y >= b->top + b->height) continue;
-    long z = static_cast<long>(text::leadingNumber(n->style()->zIndex()));
-    // The highest layer wins; within a layer the one later in the page (drawn last).
-    if (!best || z >= bestZ) {
-      best = n;
-      bestZ = z;
+  std::vector<Item> stack{{root_.get(), 0, 0, true}};
+  while (!stack.empty()) {
+    Item it = stack.back();
+    stack.pop_back();
+    const Node& n = *it.node;
+    if (n.nodeType() != platform::NodeType::Element) continue;
+    auto pl = n.placement();
+    // Nothing inside an element that is not displayed shows; a hidden one may hold a shown one.
+    if (pl.displayNone) continue;
+    bool visible = pl.visible.value_or(it.visible);
+    int originLeft = it.originLeft, originTop = it.originTop;
+    if (pl.box) {
+      platform::Rect b = *pl.box;
+      b.left += originLeft;
+      b.top += originTop;
+      originLeft = b.left;
+      originTop = b.top;
+      // The highest layer wins; within a layer the one later in the page (drawn last).
+      if (visible && x >= b.left && y >= b.top && x < b.left + b.width && y < b.top + b.height &&
+          (!best || pl.zIndex >= bestZ)) {
+        best = &n;
+        bestZ = pl.zIndex;
+      }
     }
+    const auto& kids = n.children();
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back({k->get(), originLeft, originTop, visible});
   }
-  return best ? best : bodyNode();
+  if (best) return std::const_pointer_cast<Node>(best->shared_from_this());
+  return bodyNode();
 }
 
 platform::WindowPtr Document::parentWindow() const { return window_.lock(); }

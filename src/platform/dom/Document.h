@@ -24,6 +24,8 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
 
   // --- the object model ---
   std::string typeName() const override { return "HTMLDocument"; }
+  std::string nodeName() const override { return "#document"; }
+  platform::ElementPtr firstChild() const override { return root_; }
   std::string locationHref() const override { return url_; }
   std::string URL() const override { return url_; }
   std::string URLUnencoded() const override;

@@ -90,9 +90,11 @@ void walk(std::vector<Step> stack, std::string& out, std::size_t startSize) {
 }  // namespace
 
 std::string attributeValueMarkup(const std::string& value) {
+  // A colour or a fragment ("#ffffff", "#top") is bare too: the "#" leads it.
+  std::size_t from = value.size() > 1 && value[0] == '#' ? 1 : 0;
   bool bare = !value.empty();
-  for (char c : value)
-    if (!bareValueChar(c)) {
+  for (std::size_t i = from; i < value.size(); ++i)
+    if (!bareValueChar(value[i])) {
       bare = false;
       break;
     }

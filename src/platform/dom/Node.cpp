@@ -137,7 +137,8 @@ const Attribute* Node::findAttribute(std::string_view name) const {
 
 std::string Node::resolvedAttribute(std::string_view name) const {
   auto* a = findAttribute(name);
-  if (!a) return {};
+  // An empty address points nowhere; it is not the page's own.
+  if (!a || text::trim(a->value).empty()) return {};
   auto d = document();
   return d ? resolveUrl(d->URL(), a->value) : a->value;
 }
@@ -288,8 +289,10 @@ std::optional<std::string> Node::property(const std::string& nameIn) const {
   }
   if (t == "A" && p == "text") return innerText();
   if (isOneOf(p, {"checked", "disabled", "selected", "multiple", "readonly", "nowrap"})) return boolText(findAttribute(p) != nullptr);
-  // Anything else the element carries as an attribute is a property of it too.
-  if (auto* a = findAttribute(attributeForProperty(p))) return a->value;
+  // Anything else the element carries as an attribute is a property of it too; an address
+  // (an OBJECT's src, a TABLE's background) reads as the full address, as getAttribute gives it.
+  std::string attrName = attributeForProperty(p);
+  if (auto* a = findAttribute(attrName)) return isAddressAttribute(attrName) ? resolvedAttribute(attrName) : a->value;
   return std::nullopt;
 }
 
@@ -522,26 +525,46 @@ bool Node::setOuterHTML(const std::string& html) {
   return true;
 }
 
-std::optional<platform::Rect> Node::box() const {
-  if (kind_ != platform::NodeType::Element) return std::nullopt;
-  auto st = const_cast<Node*>(this)->style();
-  std::string left = st->left(), top = st->top();
-  if (left.empty() && top.empty()) return std::nullopt;
-  auto size = [&](const char* name) {
-    std::string v = st->get(name);
+Node::Placement Node::placement() const {
+  Placement pl;
+  if (kind_ != platform::NodeType::Element) return pl;
+  auto* styleAttr = findAttribute("style");
+  if (!styleAttr) return pl;
+  std::string left, top, width, height;
+  for (const auto& d : parseCss(styleAttr->value)) {
+    if (d.name == "left") left = d.value;
+    else if (d.name == "top") top = d.value;
+    else if (d.name == "width") width = d.value;
+    else if (d.name == "height") height = d.value;
+    else if (d.name == "z-index") pl.zIndex = static_cast<long>(text::leadingNumber(d.value));
+    else if (d.name == "display") pl.displayNone = text::iequals(text::trim(d.value), "none");
+    else if (d.name == "visibility") {
+      std::string v = text::toLower(text::trim(d.value));
+      if (v == "hidden" || v == "collapse") pl.visible = false;
+      else if (v == "visible") pl.visible = true;
+    }
+  }
+  if (left.empty() && top.empty()) return pl;
+  auto size = [&](std::string v, const char* name) {
     if (v.empty())
       if (auto* a = findAttribute(name)) v = a->value;
     return pixels(v);
   };
-  platform::Rect r{pixels(left), pixels(top), size("width"), size("height")};
-  // Placed within the nearest placed ancestor.
+  pl.box = platform::Rect{pixels(left), pixels(top), size(width, "width"), size(height, "height")};
+  return pl;
+}
+
+std::optional<platform::Rect> Node::box() const {
+  auto own = placement().box;
+  if (!own) return std::nullopt;
+  // Placed within the nearest placed ancestor, which is placed within its own: the offsets of
+  // every placed ancestor add up. One walk up, so a deep page costs its depth and no more.
   for (auto p = parent_.lock(); p; p = p->parent_.lock())
-    if (auto pb = p->box()) {
-      r.left += pb->left;
-      r.top += pb->top;
-      break;
+    if (auto pb = p->placement().box) {
+      own->left += pb->left;
+      own->top += pb->top;
     }
-  return r;
+  return own;
 }
 
 int Node::offsetWidth() const {

@@ -108,6 +108,19 @@ class Node : public platform::IHTMLElement, public std::enable_shared_from_this<
   void setImageComplete(std::optional<bool> complete) { imageComplete_ = complete; }
   // The movie a Flash object was last told to load (after LoadMovie), if any.
   const std::optional<std::string>& loadedMovie() const { return movie_; }
+  // What the element's own inline style says about where it sits and whether it shows, read
+  // in one go.
+  struct Placement {
+    // Its box when the style places it (left or top), relative to the corner of the nearest
+    // placed ancestor (the page's corner when none).
+    std::optional<platform::Rect> box;
+    long zIndex = 0;
+    bool displayNone = false;
+    // visibility: false for "hidden" (or "collapse"), true for "visible"; unset or "inherit"
+    // takes the parent's.
+    std::optional<bool> visible;
+  };
+  Placement placement() const;
   // The element's box on the page when its style places it (left and top), in page pixels.
   std::optional<platform::Rect> box() const;
 

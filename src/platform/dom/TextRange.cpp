@@ -8,6 +8,10 @@
 namespace vornex::dom {
 namespace {
 
+// Stands between the texts of two blocks in the joined text. It matches nothing, not even a
+// blank, so no search runs from one paragraph into the next; read back it is a line break.
+constexpr char kBlockBreak = '\0';
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 char fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 bool wordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
@@ -23,7 +27,7 @@ std::size_t matchAt(const std::string& hay, std::size_t pos, const std::string& 
       while (h < hay.size() && isSpace(hay[h])) ++h;
       continue;
     }
-    if (h >= hay.size()) return std::string::npos;
+    if (h >= hay.size() || hay[h] == kBlockBreak) return std::string::npos;
     char a = hay[h], b = needle[n];
     if (matchCase ? a != b : fold(a) != fold(b)) return std::string::npos;
     ++h;
@@ -40,10 +44,22 @@ std::vector<TextRange::Piece> TextRange::pieces(std::string& joined) const {
   std::vector<Piece> out;
   auto root = root_.lock();
   if (!root) return out;
-  std::vector<const Node*> stack{root.get()};
+  auto blockBreak = [&] {
+    if (!joined.empty() && joined.back() != kBlockBreak) joined += kBlockBreak;
+  };
+  struct Item {
+    const Node* node;
+    bool leave;
+  };
+  std::vector<Item> stack{{root.get(), false}};
   while (!stack.empty()) {
-    const Node* n = stack.back();
+    Item it = stack.back();
     stack.pop_back();
+    const Node* n = it.node;
+    if (it.leave) {
+      blockBreak();
+      continue;
+    }
     if (n->nodeType() == platform::NodeType::Text) {
       out.push_back({std::const_pointer_cast<Node>(n->shared_from_this()), joined.size()});
       joined += n->text();
@@ -51,8 +67,17 @@ std::vector<TextRange::Piece> TextRange::pieces(std::string& joined) const {
     }
     if (n->nodeType() != platform::NodeType::Element) continue;
     if (n != root.get() && isHiddenTextElement(n->tag())) continue;
+    if (n->tag() == "BR") {
+      blockBreak();
+      continue;
+    }
+    bool block = n != root.get() && isBlockElement(n->tag());
+    if (block) {
+      blockBreak();
+      stack.push_back({n, true});
+    }
     const auto& kids = n->children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back({k->get(), false});
   }
   return out;
 }
@@ -134,11 +159,22 @@ platform::ElementPtr TextRange::parentElement() const {
 std::string TextRange::text() const {
   std::string joined;
   auto ps = pieces(joined);
-  if (!placed_) return joined;
-  std::size_t s = position(ps, start_);
-  std::size_t e = position(ps, end_);
-  if (s == std::string::npos || e == std::string::npos || e < s) return {};
-  return joined.substr(s, e - s);
+  std::string t = joined;
+  if (placed_) {
+    std::size_t s = position(ps, start_);
+    std::size_t e = position(ps, end_);
+    if (s == std::string::npos || e == std::string::npos || e < s) return {};
+    t = joined.substr(s, e - s);
+  }
+  // A break at either end only parts the range from text outside it.
+  while (!t.empty() && t.back() == kBlockBreak) t.pop_back();
+  std::size_t first = t.find_first_not_of(kBlockBreak);
+  std::string out;
+  for (std::size_t i = first == std::string::npos ? t.size() : first; i < t.size(); ++i) {
+    if (t[i] == kBlockBreak) out += "\r\n";
+    else out += t[i];
+  }
+  return out;
 }
 
 void TextRange::collapse(bool toStart) {

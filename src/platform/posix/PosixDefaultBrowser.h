@@ -6,7 +6,8 @@
 namespace vornex::posix {
 
 // The full path of that program's executable; empty when the desktop names none or it can't be
-// found.
+// found. PosixProcesses::defaultBrowserPath answers with it, so this is what the program starts
+// when it opens an address in a new browser.
 std::string defaultWebBrowserPath();
 
 }  // namespace vornex::posix

@@ -1,6 +1,9 @@
 #include "platform/sim/SimBrowser.h"
 
+#include <algorithm>
+
 #include "common/Text.h"
+#include "platform/dom/FrameLayout.h"
 #include "platform/dom/Url.h"
 #include "platform/sim/SimBrowsers.h"
 #include "platform/sim/SimDesktop.h"
@@ -23,7 +26,7 @@ SimBrowser::SimBrowser(SimBrowsers& owner, platform::WindowHandle hwnd, platform
 }
 
 platform::DocumentPtr SimBrowser::document() const {
-  if (gone_ || kind_ != BrowserKind::Browser) return nullptr;
+  if (gone_ || !showsPages()) return nullptr;
   return top_->doc();
 }
 
@@ -65,29 +68,50 @@ int SimBrowser::width() const {
 
 void SimBrowser::navigate2(const std::string& url, const std::string& flags, const std::string& targetFrameName,
                            const std::string& postData, const std::string& headers) {
-  if (gone_ || closing_) return;
-  std::shared_ptr<dom::Window> target = top_;
-  bool isTop = true;
-  if (!targetFrameName.empty() && kind_ == BrowserKind::Browser)
-    if (auto f = frameByName(top_, targetFrameName)) {
-      target = f;
-      isTop = false;
-    }
-  if (!beforeNavigate(target, isTop, url, flags, targetFrameName, postData, headers)) return;
-  startLoad(target, isTop, url, StopAt::Complete);
+  go(url, flags, targetFrameName, postData, headers, StopAt::Complete);
 }
 
 void SimBrowser::navigate(const std::string& url, const std::string& targetFrameName, StopAt stop) {
+  go(url, "", targetFrameName, "", "", stop);
+}
+
+void SimBrowser::go(const std::string& urlIn, const std::string& flags, const std::string& targetFrameName,
+                    const std::string& postData, const std::string& headers, StopAt stop) {
   if (gone_ || closing_) return;
-  std::shared_ptr<dom::Window> target = top_;
-  bool isTop = true;
-  if (!targetFrameName.empty() && kind_ == BrowserKind::Browser)
-    if (auto f = frameByName(top_, targetFrameName)) {
-      target = f;
-      isTop = false;
-    }
-  if (!beforeNavigate(target, isTop, url, "", targetFrameName, "", "")) return;
-  startLoad(target, isTop, url, stop);
+  std::string url = addressFor(urlIn);
+  Target t = resolveTarget(targetFrameName);
+  if (t.other) {
+    t.other->go(url, flags, "", postData, headers, stop);
+    return;
+  }
+  if (!t.window) {
+    requestNewWindow(url, text::iequals(targetFrameName, "_blank") ? std::string() : targetFrameName);
+    return;
+  }
+  if (!beforeNavigate(t.window, t.top, url, flags, targetFrameName, postData, headers)) return;
+  startLoad(t.window, t.top, url, stop);
+}
+
+SimBrowser::Target SimBrowser::resolveTarget(const std::string& nameIn) {
+  std::string name = text::trim(nameIn);
+  // The top window is its own parent; the other reserved names that are not "_blank" mean the
+  // window itself too.
+  if (name.empty() || !showsPages() || (name[0] == '_' && !text::iequals(name, "_blank")))
+    return {top_, true, nullptr};
+  if (text::iequals(name, "_blank")) return {};
+  if (auto f = frameByName(top_, name)) return {f, false, nullptr};
+  if (text::iequals(top_->name(), name)) return {top_, true, nullptr};
+  for (const auto& b : owner_.windows())
+    if (b.get() != this && !b->gone() && b->kind() == BrowserKind::Browser && text::iequals(b->topWindow()->name(), name))
+      return {nullptr, true, b};
+  return {};
+}
+
+std::string SimBrowser::addressFor(const std::string& url) const {
+  // A file-manager window shows folders; a plain path names one.
+  if (!showsPages())
+    if (!text::istartsWith(url, "file:")) return "file://" + url;
+  return url;
 }
 
 bool SimBrowser::beforeNavigate(const std::shared_ptr<dom::Window>& target, bool isTop, const std::string& url,
@@ -108,6 +132,8 @@ bool SimBrowser::beforeNavigate(const std::shared_ptr<dom::Window>& target, bool
 }
 
 void SimBrowser::startLoad(const std::shared_ptr<dom::Window>& target, bool isTop, const std::string& url, StopAt stop) {
+  // The load in progress is given up where it is.
+  if (load_) abandonLoad();
   Load l;
   l.generation = ++generation_;
   l.url = url;
@@ -131,9 +157,10 @@ void SimBrowser::runLoad(std::uint64_t g) {
   std::string url = load_->url;
   auto target = load_->target;
   bool isTop = load_->top;
-  if (kind_ != BrowserKind::Browser) {
+  if (!showsPages()) {
     // A file-manager window shows a folder, not a page.
     location_ = url;
+    load_->shown = true;
     updateCaption();
     events_.fire([&](platform::IWebBrowserEvents& s) { s.NavigateComplete2(self, url); });
     trace("NavigateComplete2 " + Transcript::quote(url));
@@ -143,6 +170,7 @@ void SimBrowser::runLoad(std::uint64_t g) {
     auto doc = makeDocument(url);
     doc->setReadyState("loading");
     showDocument(target, doc);
+    load_->shown = true;
     if (isTop) {
       location_ = url;
       updateCaption();
@@ -171,20 +199,26 @@ bool SimBrowser::loadFrames(const std::shared_ptr<dom::Window>& parent, std::uin
     std::string src = f->getAttribute("src").value_or("");
     auto fw = std::make_shared<dom::Window>(name);
     fw->setParent(parent);
-    f->setContentWindow(fw);
+    // A frame with no address, or whose navigation was cancelled, shows an empty page, which
+    // loads along with the rest.
+    auto blank = [&] {
+      auto b = dom::Document::blank("about:blank");
+      b->setReadyState("loading");
+      attachFrame(f, fw, b);
+    };
     if (src.empty()) {
-      showDocument(fw, dom::Document::blank("about:blank"));
+      blank();
       continue;
     }
     bool go = beforeNavigate(fw, false, src, "", name, "", "");
     if (!current(g)) return false;
     if (!go) {
-      showDocument(fw, dom::Document::blank("about:blank"));
+      blank();
       continue;
     }
     auto fdoc = makeDocument(src);
     fdoc->setReadyState("loading");
-    showDocument(fw, fdoc);
+    attachFrame(f, fw, fdoc);
     events_.fire([&](platform::IWebBrowserEvents& s) { s.NavigateComplete2(fw, src); });
     trace("NavigateComplete2 " + Transcript::quote(src) + frameNote(fw, false));
     if (!current(g)) return false;
@@ -192,6 +226,14 @@ bool SimBrowser::loadFrames(const std::shared_ptr<dom::Window>& parent, std::uin
     load_->frames.push_back(fw);
   }
   return true;
+}
+
+void SimBrowser::attachFrame(const std::shared_ptr<dom::Node>& element, const std::shared_ptr<dom::Window>& fw,
+                             const std::shared_ptr<dom::Document>& doc) {
+  // The page's frames list shows a frame's window only once it has a page.
+  showDocument(fw, doc);
+  element->setContentWindow(fw);
+  placeWindows();
 }
 
 void SimBrowser::finishLoad(std::uint64_t g) {
@@ -202,6 +244,7 @@ void SimBrowser::finishLoad(std::uint64_t g) {
   auto target = load_->target;
   bool isTop = load_->top;
   auto frames = load_->frames;
+  load_->downloaded = true;
   events_.fire([&](platform::IWebBrowserEvents& s) { s.DownloadComplete(); });
   trace("DownloadComplete");
   if (!current(g)) return;
@@ -212,8 +255,9 @@ void SimBrowser::finishLoad(std::uint64_t g) {
     trace("DocumentComplete " + Transcript::quote(furl) + frameNote(fw, false));
     if (!current(g)) return;
   }
-  if (auto d = target->doc()) d->setReadyState("complete");
-  readyState_ = platform::kComplete;
+  // Every page of the load is complete now, empty frames included.
+  setReadyStateOfTree(target, "complete");
+  readyState_ = treeReadyState();
   busy_ = false;
   say("finished loading " + Transcript::quote(url));
   load_.reset();
@@ -230,16 +274,62 @@ bool SimBrowser::completeLoad() {
 
 void SimBrowser::stop() {
   if (gone_) return;
+  auto self = shared_from_this();
   say("stopped");
-  if (load_) {
-    ++generation_;
-    load_.reset();
-  }
+  if (!load_) return;
+  bool downloaded = load_->downloaded;
+  abandonLoad();
+  load_.reset();
   busy_ = false;
+  if (downloaded) return;
+  events_.fire([&](platform::IWebBrowserEvents& s) { s.DownloadComplete(); });
+  trace("DownloadComplete");
+}
+
+void SimBrowser::abandonLoad() {
+  if (!load_) return;
+  ++generation_;
+  bool shown = load_->shown;
+  if (!showsPages()) {
+    // A folder shows at once or not at all.
+    readyState_ = shown ? platform::kInteractive : platform::kComplete;
+    return;
+  }
+  std::vector<std::shared_ptr<dom::Window>> todo{top_};
+  while (!todo.empty()) {
+    auto w = todo.back();
+    todo.pop_back();
+    if (auto d = w->doc(); d && (d->readyState() == "loading" || d->readyState() == "uninitialized"))
+      d->setReadyState("interactive");
+    for (const auto& f : w->frames()) todo.push_back(std::static_pointer_cast<dom::Window>(f));
+  }
+  readyState_ = treeReadyState();
+}
+
+int SimBrowser::treeReadyState() const {
+  // The window is as far as its least loaded page; with no page at all it has nothing to wait for.
+  int state = platform::kComplete;
+  std::vector<std::shared_ptr<dom::Window>> todo{top_};
+  while (!todo.empty()) {
+    auto w = todo.back();
+    todo.pop_back();
+    if (auto d = w->doc()) {
+      const std::string& r = d->readyState();
+      int v = r == "complete" ? platform::kComplete : r == "interactive" ? platform::kInteractive : platform::kLoading;
+      state = std::min(state, v);
+    }
+    for (const auto& f : w->frames()) todo.push_back(std::static_pointer_cast<dom::Window>(f));
+  }
+  return state;
 }
 
 void SimBrowser::quit() {
   if (gone_ || closing_) return;
+  if (kind_ == BrowserKind::Control) {
+    // Only the program that holds a control can close it.
+    say("quit ignored by a browser control");
+    return;
+  }
   say("quit");
   closing_ = true;
   std::weak_ptr<SimBrowser> weak = weak_from_this();
@@ -265,7 +355,7 @@ void SimBrowser::windowDestroyed() {
   owner_.revoked(*this);
 }
 
-void SimBrowser::requestNewWindow(const std::string& url) {
+void SimBrowser::requestNewWindow(const std::string& url, const std::string& name) {
   if (gone_) return;
   auto self = shared_from_this();
   say("page asks for a new window " + Transcript::quote(url));
@@ -278,7 +368,8 @@ void SimBrowser::requestNewWindow(const std::string& url) {
     return;
   }
   BrowserOpenOptions o;
-  o.pid = pid_;
+  o.pid = kind_ == BrowserKind::Control ? 0 : pid_;
+  o.name = name;
   owner_.open(url, o);
 }
 
@@ -314,7 +405,7 @@ bool SimBrowser::setEvent(const PageEvent& e) {
     desk.input().moveCursor({ev->screenX_, ev->screenY_});
     desk.input().pressPrimaryButton();
     if (el) doc->setActiveElement(el);
-    desk.windows().setForeground(hwnd_);
+    desk.windows().setForeground(topLevelHandle());
   }
   return true;
 }
@@ -356,7 +447,7 @@ void SimBrowser::showDocument(const std::shared_ptr<dom::Window>& w, const std::
   doc->setObserver(weak);
   doc->setFocusQuery([weak] {
     auto s = weak.lock();
-    return s && !s->gone_ && s->owner_.desk().windows().foreground() == s->hwnd_;
+    return s && !s->gone_ && s->owner_.desk().windows().foreground() == s->topLevelHandle();
   });
   doc->setScriptMethodHandler([weak](dom::Node& e, const std::string& m, const std::vector<std::string>&) {
     auto s = weak.lock();
@@ -391,23 +482,50 @@ std::shared_ptr<platform::IBrowserObject> SimBrowser::dispFor(const std::shared_
   return w;
 }
 
+platform::WindowHandle SimBrowser::topLevelHandle() const {
+  if (kind_ != BrowserKind::Control) return hwnd_;
+  auto* w = owner_.desk().windows().find(hwnd_);
+  return w ? w->spec.parent : 0;
+}
+
 void SimBrowser::placeWindows() {
   auto* win = owner_.desk().windows().find(hwnd_);
   if (!win) return;
   const auto& r = win->spec.rect;
   int avail = owner_.desk().windows().workArea().width;
+  if (kind_ == BrowserKind::Control) {
+    // A control is all page.
+    top_->setScreenPosition(r.left, r.top);
+    top_->setClientSize(std::max(0, r.width), std::max(0, r.height));
+  } else {
+    top_->setScreenPosition(r.left + kBorder, r.top + kChromeTop);
+    top_->setClientSize(std::max(0, r.width - 2 * kBorder), std::max(0, r.height - kChromeTop - kStatusBar - kBorder));
+  }
+  top_->setScreenAvailWidth(avail);
+  // Each frame sits at its element's place in the page around it.
   std::vector<std::shared_ptr<dom::Window>> todo{top_};
   while (!todo.empty()) {
     auto w = todo.back();
     todo.pop_back();
-    w->setScreenPosition(r.left + kBorder, r.top + kChromeTop);
-    w->setClientSize(std::max(0, r.width - 2 * kBorder), std::max(0, r.height - kChromeTop - kStatusBar - kBorder));
-    w->setScreenAvailWidth(avail);
-    for (const auto& f : w->frames()) todo.push_back(std::static_pointer_cast<dom::Window>(f));
+    auto d = w->doc();
+    if (!d) continue;
+    for (const auto& [element, box] : dom::frameBoxes(*d, w->clientWidth(), w->clientHeight())) {
+      auto fw = std::static_pointer_cast<dom::Window>(element->contentWindow());
+      if (!fw) continue;
+      fw->setScreenPosition(w->screenLeft() + box.left, w->screenTop() + box.top);
+      fw->setClientSize(box.width, box.height);
+      fw->setScreenAvailWidth(avail);
+      todo.push_back(fw);
+    }
   }
 }
 
 std::string SimBrowser::captionText() const {
+  if (kind_ == BrowserKind::Control) {
+    auto d = top_->doc();
+    std::string t = d ? d->title() : std::string();
+    return t.empty() ? location_ : t;
+  }
   if (kind_ != BrowserKind::Browser) {
     std::string path = location_;
     if (text::istartsWith(path, "file://")) path = path.substr(7);
@@ -424,10 +542,10 @@ std::string SimBrowser::captionText() const {
 }
 
 void SimBrowser::updateCaption() {
-  if (gone_) return;
-  auto* w = owner_.desk().windows().find(hwnd_);
+  if (gone_ || (kind_ == BrowserKind::Control && !hostCaption_)) return;
+  auto* w = owner_.desk().windows().find(topLevelHandle());
   std::string c = captionText();
-  if (w && w->spec.caption != c) owner_.desk().windows().setCaption(hwnd_, c);
+  if (w && w->spec.caption != c) owner_.desk().windows().setCaption(w->handle, c);
 }
 
 bool SimBrowser::scriptMethod(dom::Node& element, const std::string& method) {

@@ -1,7 +1,8 @@
 #pragma once
-// One window of the simulated web browser (or of the file manager that shares its window list):
-// a window in the desktop's window table, the web-browser object the program watches, and the
-// page it shows, loaded from the simulated web through the event sequence of a real load.
+// One window of the simulated web browser (or of the file manager that shares its window list,
+// or a browser control inside another program's window): a window in the desktop's window
+// table, the web-browser object the program watches, and the page it shows, loaded from the
+// simulated web through the event sequence of a real load.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,7 +19,9 @@ namespace vornex::sim {
 
 class SimBrowsers;
 
-enum class BrowserKind { Browser, Explorer, ExplorerTree };
+// Control: a browser control held in a window of another program. It has no top-level window
+// of its own (its HWND reads 0), cannot quit by itself, and its type name is "WebBrowser".
+enum class BrowserKind { Browser, Explorer, ExplorerTree, Control };
 // How far a load runs before it waits for the scenario: to the end, or to "interactive".
 enum class StopAt { Complete, Interactive };
 
@@ -35,13 +38,13 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   SimBrowser(SimBrowsers& owner, platform::WindowHandle hwnd, platform::ProcessId pid, BrowserKind kind);
 
   // --- the web-browser object ---
-  std::string typeName() const override { return "IWebBrowser2"; }
+  std::string typeName() const override { return kind_ == BrowserKind::Control ? "WebBrowser" : "IWebBrowser2"; }
   platform::DocumentPtr document() const override;
   std::string locationURL() const override { return gone_ ? std::string() : location_; }
   std::string locationName() const override;
   int readyState() const override { return gone_ ? 0 : readyState_; }
   bool busy() const override { return !gone_ && busy_; }
-  platform::WindowHandle hwnd() const override { return gone_ ? 0 : hwnd_; }
+  platform::WindowHandle hwnd() const override { return gone_ || kind_ == BrowserKind::Control ? 0 : hwnd_; }
   bool visible() const override;
   void setVisible(bool on) override;
   std::string statusText() const override { return gone_ ? std::string() : status_; }
@@ -56,7 +59,9 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
 
   // --- what the scenario does to the window ---
   // A navigation as the user or the page starts it: BeforeNavigate2 at once, the load when the
-  // loop next runs, up to stop.
+  // loop next runs, up to stop. The target is a frame by name, "_self", "_top" or "_parent"
+  // (this window), another window's name, or else ("_blank", an unknown name) a new window,
+  // asked for with NewWindow2. A file-manager window takes a folder with or without "file://".
   void navigate(const std::string& url, const std::string& targetFrameName, StopAt stop);
   // Goes on with a load that waits at "interactive". False when none waits.
   bool completeLoad();
@@ -64,8 +69,8 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   // The user closes the window: OnQuit, then the window goes.
   void close();
   // The page asks for a new window: NewWindow2, then, unless cancelled, a window opens on url
-  // in the same process.
-  void requestNewWindow(const std::string& url);
+  // in the same process (a browser control's in a browser process of its own), named name.
+  void requestNewWindow(const std::string& url, const std::string& name = {});
   // Makes the top page (or a frame) handle an event from now on; a click also clicks the mouse
   // at that place, focuses the element and brings the window to the front. False when the
   // element or frame is not there.
@@ -76,11 +81,20 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   void rereadSettings();
   // Where the window is on the screen.
   void setGeometry(const platform::Rect& r);
+  // A browser control: its host window's caption shows the page's title (or its address).
+  void setCaptionShowsTitle(bool on) { hostCaption_ = on; }
+  // In the shell-windows list (every window; a control when registered as a browser).
+  void setRegistered(bool on) { registered_ = on; }
+  bool registered() const { return registered_; }
+  // The window the user sees: the browser's own, or a control's host window.
+  platform::WindowHandle topLevelHandle() const;
   // The window table has destroyed the window.
   void windowDestroyed();
 
   bool gone() const { return gone_; }
   BrowserKind kind() const { return kind_; }
+  // A browser window or control shows pages; a file-manager window shows folders.
+  bool showsPages() const { return kind_ == BrowserKind::Browser || kind_ == BrowserKind::Control; }
   platform::ProcessId pid() const { return pid_; }
   platform::WindowHandle handle() const { return hwnd_; }
   const std::shared_ptr<dom::Window>& topWindow() const { return top_; }
@@ -105,10 +119,23 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
     bool top = true;
     StopAt stop = StopAt::Complete;
     bool waiting = false;                 // stopped at interactive
+    bool shown = false;                   // the new page (or folder) is shown
+    bool downloaded = false;              // DownloadComplete has been fired
     std::vector<std::shared_ptr<dom::Window>> frames;  // loaded frames, innermost first
   };
 
   // BeforeNavigate2 on target; false when cancelled (or the window went meanwhile).
+  void go(const std::string& url, const std::string& flags, const std::string& targetFrameName,
+          const std::string& postData, const std::string& headers, StopAt stop);
+  // Where a navigation aimed at name goes: this window or one of its frames (window set),
+  // another browser window (other set), or a new window (neither).
+  struct Target {
+    std::shared_ptr<dom::Window> window;
+    bool top = true;
+    std::shared_ptr<SimBrowser> other;
+  };
+  Target resolveTarget(const std::string& name);
+  std::string addressFor(const std::string& url) const;
   bool beforeNavigate(const std::shared_ptr<dom::Window>& target, bool isTop, const std::string& url,
                       const std::string& flags, const std::string& frameName, const std::string& postData,
                       const std::string& headers);
@@ -121,7 +148,13 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   void showDocument(const std::shared_ptr<dom::Window>& w, const std::shared_ptr<dom::Document>& doc);
   // Frames of doc: each navigates (BeforeNavigate2, NavigateComplete2) and gets its page.
   bool loadFrames(const std::shared_ptr<dom::Window>& parent, std::uint64_t generation, int depth);
+  void attachFrame(const std::shared_ptr<dom::Node>& element, const std::shared_ptr<dom::Window>& fw,
+                   const std::shared_ptr<dom::Document>& doc);
   void setReadyStateOfTree(const std::shared_ptr<dom::Window>& w, const std::string& state);
+  // A load given up (stopped or superseded): no page of the window is left "loading"; the
+  // window's ready state becomes that of its least loaded page.
+  void abandonLoad();
+  int treeReadyState() const;
   std::shared_ptr<dom::Window> frameByName(const std::shared_ptr<dom::Window>& w, const std::string& name) const;
   std::shared_ptr<dom::Window> frameAt(int index) const;
   std::shared_ptr<platform::IBrowserObject> dispFor(const std::shared_ptr<dom::Window>& w, bool isTop);
@@ -145,6 +178,8 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   bool gone_ = false;
   bool closing_ = false;
   bool menuBar_ = true;
+  bool hostCaption_ = false;
+  bool registered_ = true;
   int settingsReads_ = 0;
   std::uint64_t generation_ = 0;
   std::optional<Load> load_;

@@ -9,6 +9,7 @@
 namespace vornex::sim {
 namespace {
 
+constexpr const char* kKey = "Software\\Microsoft\\Internet Explorer";
 constexpr const char* kMainKey = "Software\\Microsoft\\Internet Explorer\\Main";
 // The process id under which the desktop itself queues what no program owns.
 constexpr platform::ProcessId kDesktop = 0;
@@ -38,40 +39,55 @@ bool SimBrowsers::notifySettingsChanged(platform::WindowHandle window, int /*tim
 }
 
 std::shared_ptr<SimBrowser> SimBrowsers::open(const std::string& url, const BrowserOpenOptions& o) {
+  bool control = o.kind == BrowserKind::Control;
   platform::ProcessId pid = o.pid;
-  SimProcess* p = pid ? desk_.process(pid) : nullptr;
-  if (!p || p->ended()) {
-    std::string cmd = o.kind == BrowserKind::Browser ? desk_.defaultBrowser : std::string("explorer");
-    if (!url.empty()) {
-      cmd += ' ';
-      cmd += showPaths(url);
-    }
-    pid = desk_.createProcess(cmd).currentProcessId();
-  }
   platform::WindowSpec spec;
-  spec.className = o.kind == BrowserKind::Browser    ? "IEFrame"
-                   : o.kind == BrowserKind::Explorer ? "CabinetWClass"
-                                                     : "ExploreWClass";
-  spec.caption = o.kind == BrowserKind::Browser ? windowTitle() : std::string("My Computer");
-  spec.visible = o.visible;
-  int step = (cascade_++ % 10) * 20;
-  spec.rect = o.rect.value_or(platform::Rect{40 + step, 30 + step, 800, 600});
+  if (control) {
+    const auto* host = desk_.windows().find(o.host);
+    if (!host) return nullptr;
+    pid = host->pid;
+    spec.className = "Shell Embedding";
+    spec.parent = o.host;
+    spec.visible = host->visible;
+    spec.rect = o.rect.value_or(host->spec.rect);
+  } else {
+    SimProcess* p = pid ? desk_.process(pid) : nullptr;
+    if (!p || p->ended()) {
+      std::string cmd = o.kind == BrowserKind::Browser ? desk_.defaultBrowser : std::string("explorer");
+      if (!url.empty()) {
+        cmd += ' ';
+        cmd += showPaths(url);
+      }
+      pid = desk_.createProcess(cmd).currentProcessId();
+    }
+    spec.className = o.kind == BrowserKind::Browser    ? "IEFrame"
+                     : o.kind == BrowserKind::Explorer ? "CabinetWClass"
+                                                       : "ExploreWClass";
+    spec.caption = o.kind == BrowserKind::Browser ? windowTitle() : std::string("My Computer");
+    spec.visible = o.visible;
+    int step = (cascade_++ % 10) * 20;
+    spec.rect = o.rect.value_or(platform::Rect{40 + step, 30 + step, 800, 600});
+  }
   auto holder = std::make_shared<std::weak_ptr<SimBrowser>>();
-  spec.onCloseRequest = [holder] {
-    if (auto b = holder->lock()) b->close();
-  };
+  if (!control)
+    spec.onCloseRequest = [holder] {
+      if (auto b = holder->lock()) b->close();
+    };
   platform::WindowHandle h = desk_.windows().create(pid, spec);
   auto b = std::make_shared<SimBrowser>(*this, h, pid, o.kind);
   *holder = b;
+  b->topWindow()->setName(o.name);
+  if (control) {
+    b->setRegistered(o.registered);
+    b->setCaptionShowsTitle(o.captionShowsTitle);
+  }
   open_.push_back(b);
-  if (o.visible) desk_.windows().setForeground(h);
-  desk_.loop().post(kDesktop, [this] { fire(true); });
+  if (o.visible && !control) desk_.windows().setForeground(h);
+  if (b->registered()) desk_.loop().post(kDesktop, [this] { fire(true); });
   std::string target = url;
-  if (o.kind == BrowserKind::Browser) {
-    if (target.empty()) target = startPage();
+  if (b->showsPages()) {
+    if (target.empty() && !control) target = startPage();
     if (target.empty()) target = "about:blank";
-  } else if (!text::istartsWith(target, "file:")) {
-    target = "file://" + target;
   }
   std::weak_ptr<SimBrowser> weak = b;
   StopAt stop = o.stop;
@@ -79,6 +95,19 @@ std::shared_ptr<SimBrowser> SimBrowsers::open(const std::string& url, const Brow
     if (auto s = weak.lock()) s->navigate(target, "", stop);
   });
   return b;
+}
+
+std::vector<std::shared_ptr<SimBrowser>> SimBrowsers::registeredWindows() const {
+  std::vector<std::shared_ptr<SimBrowser>> out;
+  for (const auto& b : open_)
+    if (b->registered()) out.push_back(b);
+  return out;
+}
+
+void SimBrowsers::install(platform::IRegistry& store) {
+  if (store.readValue(platform::RegRoot::LocalMachine, kKey, "Version")) return;
+  if (store.createKey(platform::RegRoot::LocalMachine, kKey))
+    store.writeValue(platform::RegRoot::LocalMachine, kKey, "Version", {platform::RegType::String, kVersion, 0});
 }
 
 std::shared_ptr<SimBrowser> SimBrowsers::find(platform::WindowHandle h) const {
@@ -97,8 +126,9 @@ void SimBrowsers::processStarted(platform::ProcessId pid, const std::string& pro
 void SimBrowsers::revoked(SimBrowser& b) {
   auto keep = find(b.handle());
   std::erase_if(open_, [&](const std::shared_ptr<SimBrowser>& x) { return x.get() == &b; });
-  desk_.loop().post(kDesktop, [this] { fire(false); });
-  // The browser program ends with its last window.
+  if (b.registered()) desk_.loop().post(kDesktop, [this] { fire(false); });
+  // A control belongs to the program that holds it; the browser program ends with its last window.
+  if (b.kind() == BrowserKind::Control) return;
   platform::ProcessId pid = b.pid();
   desk_.loop().post(kDesktop, [this, pid] {
     SimProcess* p = desk_.process(pid);

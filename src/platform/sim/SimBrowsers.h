@@ -23,6 +23,14 @@ struct BrowserOpenOptions {
   std::optional<platform::Rect> rect;  // default: cascaded from the last window
   platform::ProcessId pid = 0;         // 0: a browser process of its own
   StopAt stop = StopAt::Complete;
+  std::string name;                    // the window's name, as navigations aim at it
+  // A browser control (kind Control) sits in this window of another program, fills it and
+  // belongs to that program's process.
+  platform::WindowHandle host = 0;
+  // A control is in the shell-windows list only when its program registers it as a browser.
+  bool registered = false;
+  // A control whose host window shows the page's title as its caption.
+  bool captionShowsTitle = false;
 };
 
 class SimBrowsers : public platform::IBrowsers {
@@ -34,11 +42,13 @@ class SimBrowsers : public platform::IBrowsers {
 
   // Opens a window; it registers with the shell windows and then navigates to url (a browser
   // with no url goes to the start page; a file manager shows the folder url names), both when
-  // the loop next runs.
+  // the loop next runs. A control needs a host window that exists; null without one.
   std::shared_ptr<SimBrowser> open(const std::string& url, const BrowserOpenOptions& options = {});
   std::shared_ptr<SimBrowser> find(platform::WindowHandle h) const;
-  // The open windows in the order they opened.
+  // The open windows and controls in the order they opened.
   const std::vector<std::shared_ptr<SimBrowser>>& windows() const { return open_; }
+  // Those of them in the shell-windows list: every window, and the controls registered as browsers.
+  std::vector<std::shared_ptr<SimBrowser>> registeredWindows() const;
   SimPages& pages() { return pages_; }
   const SimPages& pages() const { return pages_; }
 
@@ -47,6 +57,10 @@ class SimBrowsers : public platform::IBrowsers {
 
   // The settings store the browser reads its settings from (none: built-in defaults).
   void setSettingsStore(const platform::IRegistry* r) { settings_ = r; }
+  // Writes what an installed browser leaves in the settings store (its version), where missing.
+  static void install(platform::IRegistry& store);
+  // The version an installed browser registers.
+  static constexpr const char* kVersion = "6.0.2900.2180";
   // The browser's name in its captions ("Microsoft Internet Explorer" unless set).
   std::string windowTitle() const;
   std::string startPage() const;

@@ -16,6 +16,7 @@ SimDesktop::SimDesktop(std::string sandboxRoot, bool keepSandbox)
       browsers_(*this),
       tray_(loop_, windows_, transcript_) {
   browsers_.setSettingsStore(&registry_);
+  SimBrowsers::install(registry_.store());
 }
 
 SimProcess& SimDesktop::createProcess(const std::string& commandLine) {

@@ -4,16 +4,16 @@
 
 namespace vornex::sim {
 
-long SimShellWindows::count() const { return static_cast<long>(owner_.windows().size()); }
+long SimShellWindows::count() const { return static_cast<long>(owner_.registeredWindows().size()); }
 
 std::shared_ptr<platform::IWebBrowser> SimShellWindows::item(long index) const {
-  const auto& w = owner_.windows();
+  auto w = owner_.registeredWindows();
   if (index < 0 || static_cast<std::size_t>(index) >= w.size()) return nullptr;
   return w[static_cast<std::size_t>(index)];
 }
 
 std::vector<std::shared_ptr<platform::IWebBrowser>> SimShellWindows::items() const {
-  const auto& w = owner_.windows();
+  auto w = owner_.registeredWindows();
   return {w.begin(), w.end()};
 }
 
