@@ -19,14 +19,6 @@ platform::ProcessId SimProcess::startProcess(const std::string& commandLine) {
   platform::ProcessId pid = desk_.createProcess(commandLine).currentProcessId();
   // The first word (quoted when it holds blanks) names the program; a browser opens a window.
   std::vector<std::string> words = text::splitCommandLine(commandLine);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(cur);
   if (!words.empty()) desk_.browsers().processStarted(pid, words.front(), {words.begin() + 1, words.end()});
   return pid;
 }
