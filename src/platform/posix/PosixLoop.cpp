@@ -9,55 +9,15 @@
 #include <unistd.h>
 
 namespace vornex::posix {
-namespace {
-
-class PosixTimer : public platform::ITimer {
- public:
-  PosixTimer(PosixLoop& loop, int id, std::shared_ptr<PosixLoop::TimerRec> rec)
-      : loop_(loop), id_(id), rec_(std::move(rec)) {}
-  ~PosixTimer() override {
-    rec_->enabled = false;
-    loop_.forget(id_);
-  }
-  void setInterval(int ms) override {
-    rec_->interval = ms;
-    if (rec_->enabled) loop_.arm(*rec_);
-  }
-  int interval() const override { return rec_->interval; }
-  void setEnabled(bool on) override {
-    rec_->enabled = on;
-    if (on) loop_.arm(*rec_);
-  }
-  bool enabled() const override { return rec_->enabled; }
-
- private:
-  PosixLoop& loop_;
-  int id_;
-  std::shared_ptr<PosixLoop::TimerRec> rec_;
-};
-
-}  // namespace
-
 PosixLoop::PosixLoop(const platform::IClock& clock)
-    : clock_(clock), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    : clock_(clock), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), timers_([this] { return clock_.tickMs(); }) {}
 
 PosixLoop::~PosixLoop() {
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 std::unique_ptr<platform::ITimer> PosixLoop::createTimer(std::string name, std::function<void()> onTick, bool oneShot) {
-  auto rec = std::make_shared<TimerRec>();
-  rec->name = std::move(name);
-  rec->oneShot = oneShot;
-  rec->onTick = std::move(onTick);
-  int id = nextId_++;
-  timers_[id] = rec;
-  return std::make_unique<PosixTimer>(*this, id, rec);
-}
-
-void PosixLoop::arm(TimerRec& t) {
-  t.dueMs = clock_.tickMs() + t.interval;
-  t.armSeq = ++armCounter_;
+  return timers_.create(0, std::move(name), std::move(onTick), oneShot);
 }
 
 void PosixLoop::post(std::function<void()> work) {
@@ -84,46 +44,13 @@ bool PosixLoop::runOneQueued() {
   return true;
 }
 
-std::shared_ptr<PosixLoop::TimerRec> PosixLoop::nextDue(std::int64_t limitMs) const {
-  std::shared_ptr<TimerRec> best;
-  for (const auto& [id, t] : timers_) {
-    if (!t->enabled || t->running || t->interval <= 0 || t->dueMs > limitMs) continue;
-    if (!best || t->dueMs < best->dueMs || (t->dueMs == best->dueMs && t->armSeq < best->armSeq)) best = t;
-  }
-  return best;
-}
-
-std::int64_t PosixLoop::earliestDue() const {
-  std::int64_t due = -1;
-  for (const auto& [id, t] : timers_) {
-    if (!t->enabled || t->running || t->interval <= 0) continue;
-    if (due < 0 || t->dueMs < due) due = t->dueMs;
-  }
-  return due;
-}
-
-void PosixLoop::fire(const std::shared_ptr<TimerRec>& t) {
-  // The next tick counts from this one: ticks missed while the thread was busy are not made up.
-  t->dueMs = clock_.tickMs() + t->interval;
-  t->armSeq = ++armCounter_;
-  if (t->oneShot) t->enabled = false;
-  auto keep = t;  // the handler may destroy its own timer
-  auto work = keep->onTick;
-  struct Running {
-    TimerRec& t;
-    explicit Running(TimerRec& r) : t(r) { t.running = true; }
-    ~Running() { t.running = false; }
-  } running(*keep);
-  if (work) work();
-}
-
 void PosixLoop::pumpPending() {
   // A timer fires at most once per pump: firing moves its due time past now.
   for (;;) {
     if (runOneQueued()) continue;
-    auto t = nextDue(clock_.tickMs());
+    auto t = timers_.nextDue(clock_.tickMs());
     if (!t) break;
-    fire(t);
+    timers_.fire(t);
   }
 }
 
@@ -151,7 +78,7 @@ void PosixLoop::sleepPumping(int ms) {
   for (;;) {
     pumpPending();
     if (clock_.tickMs() >= until) return;
-    std::int64_t due = earliestDue();
+    std::int64_t due = timers_.earliestDue();
     wait(due >= 0 ? std::min(due, until) : until);
   }
 }
@@ -160,7 +87,7 @@ int PosixLoop::run() {
   while (!quit_) {
     pumpPending();
     if (quit_) break;
-    wait(earliestDue());
+    wait(timers_.earliestDue());
   }
   return exitCode_;
 }

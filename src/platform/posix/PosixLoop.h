@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/IClock.h"
 #include "platform/IMessageLoop.h"
+#include "platform/posix/TimerTable.h"
 
 namespace vornex::posix {
 
@@ -40,25 +40,9 @@ class PosixLoop : public platform::IMessageLoop {
   void quit(int code);
   bool quitting() const { return quit_; }
 
-  struct TimerRec {
-    std::string name;
-    int interval = 0;
-    bool enabled = false;
-    bool oneShot = false;
-    bool running = false;  // a timer never re-enters its own handler
-    std::int64_t dueMs = 0;
-    std::uint64_t armSeq = 0;
-    std::function<void()> onTick;
-  };
-  void arm(TimerRec& t);
-  void forget(int id) { timers_.erase(id); }
 
  private:
   bool runOneQueued();
-  std::shared_ptr<TimerRec> nextDue(std::int64_t limitMs) const;
-  // The moment the earliest enabled timer falls due; -1 when none is armed.
-  std::int64_t earliestDue() const;
-  void fire(const std::shared_ptr<TimerRec>& t);
   // Sleeps until untilMs (-1: until work is posted) or until work is posted.
   void wait(std::int64_t untilMs);
 
@@ -66,9 +50,7 @@ class PosixLoop : public platform::IMessageLoop {
   int wakeFd_ = -1;
   std::mutex queueMutex_;
   std::deque<std::function<void()>> queue_;
-  std::map<int, std::shared_ptr<TimerRec>> timers_;
-  int nextId_ = 1;
-  std::uint64_t armCounter_ = 0;
+  TimerTable timers_;
   bool quit_ = false;
   int exitCode_ = 0;
 };

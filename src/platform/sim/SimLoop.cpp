@@ -3,50 +3,14 @@
 #include <utility>
 
 namespace vornex::sim {
-namespace {
-
-class SimTimer : public platform::ITimer {
- public:
-  SimTimer(SimLoop& loop, std::shared_ptr<SimLoop::TimerRec> rec) : loop_(loop), rec_(std::move(rec)) {}
-  ~SimTimer() override {
-    rec_->alive = false;
-    rec_->enabled = false;
-    loop_.forget(rec_->id);
-  }
-  void setInterval(int ms) override {
-    rec_->interval = ms;
-    if (rec_->enabled) loop_.arm(*rec_);
-  }
-  int interval() const override { return rec_->interval; }
-  void setEnabled(bool on) override {
-    if (on && loop_.ended(rec_->pid)) return;
-    rec_->enabled = on;
-    if (on) loop_.arm(*rec_);
-  }
-  bool enabled() const override { return rec_->enabled; }
-
- private:
-  SimLoop& loop_;
-  std::shared_ptr<SimLoop::TimerRec> rec_;
-};
-
-}  // namespace
+SimLoop::SimLoop(SimClock& clock, Transcript& transcript)
+    : clock_(clock),
+      transcript_(transcript),
+      timers_([this] { return clock_.tickMs(); }, [this](std::int64_t pid) { return !ended(pid); }) {}
 
 std::unique_ptr<platform::ITimer> SimLoop::createTimer(platform::ProcessId pid, std::string name,
                                                        std::function<void()> onTick, bool oneShot) {
-  auto rec = std::make_shared<TimerRec>();
-  rec->id = nextId_++;
-  rec->pid = pid;
-  rec->name = std::move(name);
-  rec->oneShot = oneShot;
-  rec->onTick = std::move(onTick);
-  timers_[rec->id] = rec;
-  return std::make_unique<SimTimer>(*this, rec);
-}
-
-void SimLoop::arm(TimerRec& t) {
-  t.dueMs = clock_.tickMs() + t.interval;
-  t.armSeq = ++armCounter_;
+  return timers_.create(pid, std::move(name), std::move(onTick), oneShot);
 }
 
 void SimLoop::post(platform::ProcessId pid, std::function<void()> work) {
@@ -62,36 +26,15 @@ bool SimLoop::runOneQueued() {
   return true;
 }
 
-std::shared_ptr<SimLoop::TimerRec> SimLoop::nextDue(std::int64_t limitMs) const {
-  std::shared_ptr<TimerRec> best;
-  for (const auto& [id, t] : timers_) {
-    if (!t->alive || !t->enabled || t->running || t->interval <= 0 || t->dueMs > limitMs) continue;
-    if (!best || t->dueMs < best->dueMs || (t->dueMs == best->dueMs && t->armSeq < best->armSeq)) best = t;
-  }
-  return best;
-}
-
-void SimLoop::fire(const std::shared_ptr<TimerRec>& t) {
-  // The next tick counts from this one (missed ticks are not made up, as on a real desktop);
-  // a one-shot timer is off before its handler runs.
-  t->dueMs = clock_.tickMs() + t->interval;
-  t->armSeq = ++armCounter_;
-  if (t->oneShot) t->enabled = false;
-  if (traceTimers_) transcript_.line("timer", t->name + " fired (process " + std::to_string(t->pid) + ")");
-  auto keep = t;  // the handler may destroy its own timer
-  auto work = keep->onTick;
-  struct Running {
-    TimerRec& t;
-    explicit Running(TimerRec& r) : t(r) { t.running = true; }
-    ~Running() { t.running = false; }
-  } running(*keep);
-  if (work) work();
+void SimLoop::fire(const std::shared_ptr<posix::TimerTable::Timer>& t) {
+  if (traceTimers_) transcript_.line("timer", t->name + " fired (process " + std::to_string(t->owner) + ")");
+  timers_.fire(t);
 }
 
 void SimLoop::pumpPending() {
   for (;;) {
     if (runOneQueued()) continue;
-    auto t = nextDue(clock_.tickMs());
+    auto t = timers_.nextDue(clock_.tickMs());
     if (!t) break;
     fire(t);
   }
@@ -103,7 +46,7 @@ void SimLoop::advance(std::int64_t ms) {
   for (;;) {
     while (runOneQueued()) {
     }
-    auto t = nextDue(target);
+    auto t = timers_.nextDue(target);
     if (!t) break;
     clock_.advanceBy(t->dueMs - clock_.tickMs());
     fire(t);
@@ -115,8 +58,7 @@ void SimLoop::advance(std::int64_t ms) {
 
 void SimLoop::dropProcess(platform::ProcessId pid) {
   ended_.insert(pid);
-  for (auto& [id, t] : timers_)
-    if (t->pid == pid) t->enabled = false;
+  timers_.disableOwner(pid);
   std::deque<Event> keep;
   for (auto& e : queue_)
     if (e.pid != pid) keep.push_back(std::move(e));

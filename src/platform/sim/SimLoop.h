@@ -14,6 +14,7 @@
 
 #include "platform/IMessageLoop.h"
 #include "platform/Types.h"
+#include "platform/posix/TimerTable.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/Transcript.h"
 
@@ -21,7 +22,7 @@ namespace vornex::sim {
 
 class SimLoop {
  public:
-  SimLoop(SimClock& clock, Transcript& transcript) : clock_(clock), transcript_(transcript) {}
+  SimLoop(SimClock& clock, Transcript& transcript);
 
   std::unique_ptr<platform::ITimer> createTimer(platform::ProcessId pid, std::string name,
                                                 std::function<void()> onTick, bool oneShot);
@@ -32,24 +33,9 @@ class SimLoop {
   void dropProcess(platform::ProcessId pid);
 
   void setTraceTimers(bool on) { traceTimers_ = on; }
+  bool ended(platform::ProcessId pid) const { return ended_.count(pid) != 0; }
   std::size_t queuedEvents() const { return queue_.size(); }
 
-  struct TimerRec {
-    int id = 0;
-    platform::ProcessId pid = 0;
-    std::string name;
-    int interval = 0;
-    bool enabled = false;
-    bool oneShot = false;
-    bool alive = true;
-    bool running = false;  // a timer never re-enters its own handler
-    std::int64_t dueMs = 0;
-    std::uint64_t armSeq = 0;
-    std::function<void()> onTick;
-  };
-  void arm(TimerRec& t);
-  bool ended(platform::ProcessId pid) const { return ended_.count(pid) != 0; }
-  void forget(int id) { timers_.erase(id); }
 
  private:
   struct Event {
@@ -57,16 +43,13 @@ class SimLoop {
     std::function<void()> work;
   };
   bool runOneQueued();
-  std::shared_ptr<TimerRec> nextDue(std::int64_t limitMs) const;
-  void fire(const std::shared_ptr<TimerRec>& t);
+  void fire(const std::shared_ptr<posix::TimerTable::Timer>& t);
 
   SimClock& clock_;
   Transcript& transcript_;
-  std::map<int, std::shared_ptr<TimerRec>> timers_;
+  posix::TimerTable timers_;
   std::deque<Event> queue_;
   std::set<platform::ProcessId> ended_;
-  int nextId_ = 1;
-  std::uint64_t armCounter_ = 0;
   bool traceTimers_ = false;
 };
 
