@@ -39,6 +39,10 @@ std::optional<std::int32_t> toInt32(std::string_view s);
 // A 32-bit read that never fails: a non-number reads as 0, values saturate.
 std::int32_t toInt32Or0(std::string_view s);
 
+// The words of a command line: blanks separate them, double quotes group blanks into a word and are
+// dropped ("" is an empty word).
+std::vector<std::string> splitCommandLine(std::string_view commandLine);
+
 // The first n characters of a UTF-8 text, never cutting inside a character.
 std::string utf8Prefix(std::string_view s, std::size_t n);
 

@@ -1,5 +1,7 @@
 #include "platform/posix/PosixProcesses.h"
 
+#include "common/Text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <gio/gio.h>
@@ -19,24 +21,7 @@ PosixProcesses::~PosixProcesses() { reap(); }
 platform::ProcessId PosixProcesses::currentProcessId() const { return ::getpid(); }
 
 std::vector<std::string> PosixProcesses::splitCommandLine(const std::string& commandLine) {
-  std::vector<std::string> words;
-  std::string cur;
-  bool quoted = false, any = false;
-  for (char c : commandLine) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (any) words.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(cur);
-  return words;
+  return text::splitCommandLine(commandLine);
 }
 
 void PosixProcesses::reap() {

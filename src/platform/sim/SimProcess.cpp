@@ -1,5 +1,7 @@
 #include "platform/sim/SimProcess.h"
 
+#include "common/Text.h"
+
 #include "platform/sim/SimDesktop.h"
 
 namespace vornex::sim {
@@ -16,23 +18,7 @@ SimProcess::SimProcess(SimDesktop& desk, platform::ProcessId pid, std::string co
 platform::ProcessId SimProcess::startProcess(const std::string& commandLine) {
   platform::ProcessId pid = desk_.createProcess(commandLine).currentProcessId();
   // The first word (quoted when it holds blanks) names the program; a browser opens a window.
-  std::vector<std::string> words;
-  std::string cur;
-  bool quoted = false, any = false;
-  for (char c : commandLine) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (any) words.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(cur);
+  std::vector<std::string> words = text::splitCommandLine(commandLine);
   if (!words.empty()) desk_.browsers().processStarted(pid, words.front(), {words.begin() + 1, words.end()});
   return pid;
 }
