@@ -249,13 +249,14 @@ void basMain::VornMode() {
   if (target != state_.appliedModeLabel) {
     if (state_.enabled) {
       if (!tracker_) {
-        tracker_ = Trackers().Create();
-        if (!tracker_ || !tracker_->initialize()) {
+        std::shared_ptr<browser::IBrowserTracker> tracker = Trackers().Create();
+        tracker_ = tracker;
+        if (!tracker || !tracker->initialize()) {
           state_.enabled = false;
           tracker_.reset();
         } else {
           state_.busy = true;
-          tracker_->Start();
+          tracker->Start();
           state_.busy = false;
           state_.appliedModeLabel = target;
         }

@@ -107,6 +107,9 @@ class basMain {
   platform::Platform& Platform() { return p_; }
   frmMM* MainWindow() { return frm_.get(); }
   browser::IBrowserTracker* Tracker() { return tracker_.get(); }
+  // A share in the tracker, for a call that lets window messages run: a close served meanwhile
+  // drops the program's share, not the object the call is running in.
+  std::shared_ptr<browser::IBrowserTracker> TrackerShare() { return tracker_; }
   clsSystemTray* Tray() { return tray_.get(); }
   store::clsXMLrecordset* rsCookieControl() { return rsCookie_.get(); }
   store::clsXMLrecordset* rsAdControl() { return rsAd_.get(); }
@@ -153,7 +156,7 @@ class basMain {
 
   // Declared after the store, so they go before it.
   std::unique_ptr<store::clsXMLrecordset> rsCookie_, rsAd_, rsWords_, rsSites_;
-  std::unique_ptr<browser::IBrowserTracker> tracker_;
+  std::shared_ptr<browser::IBrowserTracker> tracker_;
   std::unique_ptr<clsSystemTray> tray_;
   int lastTrayState_ = -1;
   bool reAddingIcon_ = false;

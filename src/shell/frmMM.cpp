@@ -4,6 +4,7 @@
 
 #include "common/ErrorLog.h"
 #include "common/Text.h"
+#include "shell/ReentryMark.h"
 #include "shell/basMain.h"
 #include "store/AppData.h"
 #include "store/XmlDoc.h"
@@ -37,6 +38,15 @@ bool isPlainFileName(const std::string& name) {
          name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// Counts a call that lets window messages run for as long as it lasts.
+struct PumpingCall {
+  explicit PumpingCall(int& n) : count(n) { ++count; }
+  ~PumpingCall() { --count; }
+  PumpingCall(const PumpingCall&) = delete;
+  PumpingCall& operator=(const PumpingCall&) = delete;
+  int& count;
+};
+
 }  // namespace
 
 frmMM::frmMM(basMain& program, platform::Platform& platform) : program_(program), p_(platform) {
@@ -44,7 +54,7 @@ frmMM::frmMM(basMain& program, platform::Platform& platform) : program_(program)
   spec.className = kClassName;
   spec.caption = kMainCaption;
   spec.visible = false;
-  spec.onCloseRequest = [this] { Unload(); };
+  spec.onCloseRequest = [this] { Form_CloseRequest(); };
   spec.onActivate = [this] { Form_Activate(); };
   hwnd_ = p_.windows.createWindow(spec);
 
@@ -174,13 +184,13 @@ void frmMM::MenuClick(const std::string& name) {
     program_.System().run_program(store::JoinPath(p_.folders.programFolder(), kHelpFile));
   } else if (name == "mnuRequirePassword") {
     if (s.passwordProtection && !settings.AskPassword("access Password Protect")) return;
-    OpenConfiguration("cmdpasswordcontrol");
+    RequestPage("cmdpasswordcontrol");
   } else if (name == "mnuPopupControl") {
-    if (settings.CheckAccess(kMnuAdControl, "Ad Control")) OpenConfiguration("cmdadcontrol");
+    if (settings.CheckAccess(kMnuAdControl, "Ad Control")) RequestPage("cmdadcontrol");
   } else if (name == "mnuCookieViewer") {
-    if (settings.CheckAccess(kMnuCookieControl, "Cookie Control")) OpenConfiguration("cmdcookiecontrol");
+    if (settings.CheckAccess(kMnuCookieControl, "Cookie Control")) RequestPage("cmdcookiecontrol");
   } else if (name == "mnuContentViewer") {
-    if (settings.ToggleContentFilter()) OpenConfiguration("cmdoffendingwords");
+    if (settings.ToggleContentFilter()) RequestPage("cmdoffendingwords");
   } else if (name == "mnuTrayExit") {
     if (settings.CheckAccess(kMnuExit, "Exit")) {
       s.exitRequested = true;
@@ -203,12 +213,17 @@ void frmMM::MenuClick(const std::string& name) {
   }
 }
 
+void frmMM::RequestPage(const std::string& page) {
+  m_sDisplayForm = page;
+  StartEvent();
+}
+
 // --- Configuration window ----------------------------------------------------------------------
 
 bool frmMM::isVisible() const { return config_ && config_->IsVisible(); }
 
 void frmMM::UnloadConfigurationWindow() {
-  if (config_) config_->Unload();
+  if (std::shared_ptr<config::IConfigWindow> config = config_) config->Unload();
 }
 
 void frmMM::CloseConfigurationAndWait() {
@@ -216,7 +231,12 @@ void frmMM::CloseConfigurationAndWait() {
   StartEvent();
   // The tick that releases it cannot come while this runs inside a tick: after a few seconds the
   // window is released here instead of waiting for ever.
-  for (int i = 0; i < 300 && isVisible(); ++i) p_.loop.sleepPumping(10);
+  // Another request may be served first and leave the timer stopped: it is started again on every
+  // round (only when stopped, since starting a running timer would put its tick off again).
+  for (int i = 0; i < 300 && isVisible(); ++i) {
+    if (!tmrEvent_->enabled()) StartEvent();
+    p_.loop.sleepPumping(10);
+  }
   if (isVisible()) {
     m_bCloseActiveForm = false;
     ReleaseConfigWindow();
@@ -224,9 +244,10 @@ void frmMM::CloseConfigurationAndWait() {
 }
 
 void frmMM::Change_command(const std::string& text) {
-  if (!config_) return;
+  std::shared_ptr<config::IConfigWindow> config = config_;
+  if (!config) return;
   std::string message = std::to_string(txtUserName_) + kChannelSeparator + "True" + kChannelSeparator + text;
-  p_.windows.sendText(config_->TargetHwnd(), message);
+  p_.windows.sendText(config->TargetHwnd(), message);
 }
 
 void frmMM::OpenConfiguration(const std::string& page) {
@@ -241,7 +262,10 @@ void frmMM::OpenConfiguration(const std::string& page) {
     s.passwordGiven = false;
     config_ = program_.ConfigWindows().Create();
   }
-  if (config_) config_->Show(page);
+  if (std::shared_ptr<config::IConfigWindow> config = config_) {
+    PumpingCall showing(pumpingCalls_);
+    config->Show(page);
+  }
   program_.VornMode();
 }
 
@@ -254,9 +278,9 @@ void frmMM::Form_MouseMove(int mouseMessage) {
   program_.System().MouseClick();
   auto& password = program_.Password();
   if (password.IsLoaded()) password.BringToFront();
-  if (config_) {
-    if (config_->IsVisible()) {
-      config_->BringToFront();
+  if (std::shared_ptr<config::IConfigWindow> config = config_) {
+    if (config->IsVisible()) {
+      config->BringToFront();
       return;
     }
     ReleaseConfigWindow();
@@ -264,6 +288,28 @@ void frmMM::Form_MouseMove(int mouseMessage) {
   if (password.IsShown() || s.loginDialogOpen || s.busy) return;
   trayClick = true;
   StartEvent();
+}
+
+bool frmMM::InPumpingCall() const { return program_.State().vornModeRunning || pumpingCalls_ > 0; }
+
+void frmMM::Form_CloseRequest() {
+  if (unloading_) return;
+  AppState& s = program_.State();
+  if (tickRunning_ || s.busy || InPumpingCall()) {
+    s.exitRequested = true;
+    StartEvent();
+    return;
+  }
+  Unload();
+}
+
+void frmMM::UnloadWhenIdle() {
+  if (InPumpingCall()) {
+    // Tried again on the next tick.
+    StartEvent();
+    return;
+  }
+  Unload();
 }
 
 void frmMM::Form_Activate() {
@@ -297,7 +343,7 @@ void frmMM::tmrEvent_Timer() {
     m_bCloseActiveForm = false;
     ReleaseConfigWindow();
   } else if (m_bInstall) {
-    Unload();
+    UnloadWhenIdle();
   } else if (killAll) {
     killAll = false;
     KillAllBrowsers();
@@ -312,7 +358,7 @@ void frmMM::tmrEvent_Timer() {
     } else if (updateRequested) {
       updateRequested = false;
       m_bInstall = true;
-      Unload();
+      UnloadWhenIdle();
     } else if (s.pendingCommandLine.empty()) {
       program_.VornMode();
     } else {
@@ -328,7 +374,7 @@ void frmMM::tmrEvent_Timer() {
     }
   } else {
     tmrEvent_->setInterval(100);
-    Unload();
+    UnloadWhenIdle();
   }
 
   sys.MouseClick();
@@ -343,8 +389,12 @@ void frmMM::KillAllBrowsers() {
   notifier.BeginProgress(kClosingBrowsers);
   notifier.SetCounterRefresh(false);
   std::vector<WindowHandle> windows = listedWindows_;
-  for (WindowHandle h : windows)
-    if (browser::IBrowserTracker* tracker = program_.Tracker()) tracker->CloseBrowser(std::to_string(h));
+  for (WindowHandle h : windows) {
+    std::shared_ptr<browser::IBrowserTracker> tracker = program_.TrackerShare();
+    if (!tracker) break;
+    PumpingCall closing(pumpingCalls_);
+    tracker->CloseBrowser(std::to_string(h));
+  }
   if (notifier.StatusText() == kClosingBrowsers) notifier.SetCounterRefresh(notifier.IsClosing());
 }
 
@@ -415,7 +465,10 @@ void frmMM::txtUserName_Change(const std::string& text) {
   }
   if (!config_) config_ = program_.ConfigWindows().Create();
   if (config_) config_->TargetHwnd(sender);
-  m_sQdxCmd = text.substr(at + 1);
+  // A message that comes before the last one was taken up adds its commands to the list.
+  std::string commands = text.substr(at + 1);
+  m_sQdxCmd = m_sQdxCmd.empty() ? commands : m_sQdxCmd + "," + commands;
+  ++queuedMessages_;
   p_.windows.setCaption(txtUserName_, "");
   // The sender is answered at once; the commands run after its send has returned.
   p_.loop.post([this, alive = alive_] {
@@ -424,15 +477,31 @@ void frmMM::txtUserName_Change(const std::string& text) {
 }
 
 void frmMM::ProcessCommands() {
-  if (unloaded_) return;
+  // A run further up the stack takes up what arrived meanwhile; one that has nothing left to take
+  // up (an earlier run took its commands with another message's) sends no answer of its own.
+  if (unloaded_ || processingCommands_ || queuedMessages_ == 0) return;
+  ReentryMark running(processingCommands_);
   AppState& s = program_.State();
   m_sDisplayForm = "qdx";
+  while (queuedMessages_ > 0 && !unloaded_) {
+    queuedMessages_ = 0;
+    RunCommands();
+  }
+  // A page asked for meanwhile stays asked for.
+  if (m_sDisplayForm == "qdx") m_sDisplayForm.clear();
+  if (s.showNotifier && !s.busy && !s.enabled) program_.Notifier().IsVisisble(false);
+}
+
+void frmMM::RunCommands() {
+  AppState& s = program_.State();
   bool ok = true;
   std::vector<std::string> handled;
   while (!m_sQdxCmd.empty() && !unloaded_) {
     std::size_t comma = m_sQdxCmd.find(',');
     std::string command = m_sQdxCmd.substr(0, comma);
     m_sQdxCmd = comma == std::string::npos ? std::string() : m_sQdxCmd.substr(comma + 1);
+    // Every message stored so far is taken up by this pass.
+    if (m_sQdxCmd.empty()) queuedMessages_ = 0;
     std::size_t star = command.find('*');
     std::string name = text::trim(command.substr(0, star));
     std::string argument = star == std::string::npos ? std::string() : command.substr(star + 1);
@@ -465,14 +534,14 @@ void frmMM::ProcessCommands() {
     handled.push_back(name);
   }
   if (config_ && !unloaded_) SendAnswer(ok, handled);
-  m_sDisplayForm.clear();
-  if (s.showNotifier && !s.busy && !s.enabled) program_.Notifier().IsVisisble(false);
 }
 
 void frmMM::SendAnswer(bool ok, const std::vector<std::string>& handled) {
+  std::shared_ptr<config::IConfigWindow> config = config_;
+  if (!config) return;
   std::string answer = std::to_string(txtUserName_) + kChannelSeparator + (ok ? "True" : "False");
   for (const auto& h : handled) answer += kChannelSeparator + h;
-  p_.windows.sendText(config_->TargetHwnd(), answer);
+  p_.windows.sendText(config->TargetHwnd(), answer);
 }
 
 void frmMM::CleanCommand(const std::string& fileName, bool tempFolder) {
@@ -554,7 +623,7 @@ void frmMM::StartUpdater() {
   bool started = p_.files.exists(updater) && p_.processes.startProgram(updater, {argument}) != 0;
   if (started) return;
   p_.dialogs.messageBox({kAppTitle,
-                         updater + " missing.\n\nPlease re-start " + std::string(kAppTitle) + " and visit " +
+                         folderWithSeparator + kUpdaterName + " missing.\n\nPlease re-start " + std::string(kAppTitle) + " and visit " +
                              s.vendorWebSite + ".",
                          platform::MsgButtons::OK, platform::MsgIcon::Critical, 0});
 }

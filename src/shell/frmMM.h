@@ -22,6 +22,8 @@ class frmMM {
   static constexpr char kChannelSeparator = '\x01';
   static constexpr const char* kHelpFile = "Vornex.chm";
   static constexpr const char* kUpdaterFile = "updater";
+  // The updater as its missing-program message names it.
+  static constexpr const char* kUpdaterName = "Updater.exe";
   static constexpr const char* kClosingBrowsers = "Closing Browsers, Please wait...";
 
   frmMM(basMain& program, platform::Platform& platform);
@@ -77,6 +79,9 @@ class frmMM {
   // Handlers.
   // The tray icon's callback: the mouse message over the icon.
   void Form_MouseMove(int mouseMessage);
+  // The window is asked to close. While a call that lets window messages run is under way the
+  // request waits for the next tick, which unloads once that call has returned.
+  void Form_CloseRequest();
   void Form_Activate();
   void MenuClick(const std::string& itemName);
   void tmrEvent_Timer();
@@ -85,18 +90,27 @@ class frmMM {
 
   // The command channel's work after a message was taken; normally posted by txtUserName_Change.
   void ProcessCommands();
+  // Asks the next tick to open the configuration window on this page.
+  void RequestPage(const std::string& page);
 
  private:
   platform::MenuItem* Item(const std::string& name);
   void BuildMenu();
   void KillAllBrowsers();
   void TempFolderScheduleCheck(bool resumedTempRun);
+  // One pass over the stored commands, answered at its end.
+  void RunCommands();
   bool SaveCommand(const std::vector<std::string>& handledSoFar);
   void CleanCommand(const std::string& fileName, bool tempFolder);
   void SendAnswer(bool ok, const std::vector<std::string>& handled);
   void StartUpdater();
   void Form_QueryUnload();
   void Form_Unload();
+  // A call that lets window messages run is under way (a tick, VornMode, a browser being closed, the
+  // configuration window being shown): unloading now would pull objects from under it.
+  bool InPumpingCall() const;
+  // Unloads now, or asks the next tick to when a pumping call is under way.
+  void UnloadWhenIdle();
 
   basMain& program_;
   platform::Platform& p_;
@@ -104,13 +118,19 @@ class frmMM {
   platform::WindowHandle txtUserName_ = 0;
   std::unique_ptr<platform::ITimer> tmrEvent_;
   std::unique_ptr<platform::ITimer> tmrTempClean_;
-  std::unique_ptr<config::IConfigWindow> config_;
+  // Shared so that a call into the controller outlives its release by a message handled meanwhile.
+  std::shared_ptr<config::IConfigWindow> config_;
   platform::MenuItem menu_;
   std::vector<platform::WindowHandle> listedWindows_;  // the browser windows the menu lists
   // Work this window posts to the message loop runs only while the window object lives.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool tickRunning_ = false;
   bool refreshingMenu_ = false;
+  bool processingCommands_ = false;
+  // Channel messages stored since the commands were last taken up.
+  int queuedMessages_ = 0;
+  // Calls under way that let window messages run (outside VornMode's own mark).
+  int pumpingCalls_ = 0;
   bool unloading_ = false;
   bool unloaded_ = false;
 };

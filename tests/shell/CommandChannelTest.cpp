@@ -47,6 +47,70 @@ TEST_F(CommandChannelTest, AboutAndHelpAnswerWithTheCommandsHandled) {
   EXPECT_TRUE(p.frm().m_sDisplayForm.empty());
 }
 
+TEST_F(CommandChannelTest, MessagesThatArriveTogetherAreAllServed) {
+  answers.clear();
+  for (const char* commands : {"about", "help"})
+    desk.windows().sendText(p.frm().txtUserName(), std::to_string(sender) + frmMM::kChannelSeparator + commands);
+  desk.loop().pumpPending();
+  EXPECT_TRUE(logged("ShowAbout"));
+  EXPECT_TRUE(said("process: open \"$PROGRAM/Vornex.chm\""));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], answer({"True", "about", "help"}));
+  EXPECT_TRUE(p.frm().m_sQdxCmd.empty());
+}
+
+// A message that arrives while commands run joins them; the run in progress keeps its "qdx" mark.
+TEST_F(CommandChannelTest, AMessageDuringACommandJoinsTheRunInProgress) {
+  bool nested = false;
+  p.settings.onApply = [&](bool applyNow) {
+    if (!applyNow || nested) return;
+    nested = true;
+    desk.windows().sendText(p.frm().txtUserName(), std::to_string(sender) + frmMM::kChannelSeparator + "about");
+    desk.loop().pumpPending();
+    EXPECT_EQ(p.frm().m_sDisplayForm, "qdx");
+    EXPECT_FALSE(logged("ShowAbout")) << "it waits for the command in progress";
+  };
+  send("save");
+  EXPECT_TRUE(logged("ShowAbout"));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], answer({"True"})) << "the save command's intermediate answer";
+  EXPECT_EQ(answers[1], answer({"True", "save", "about"}));
+  EXPECT_TRUE(p.frm().m_sDisplayForm.empty());
+}
+
+// Showing the configuration window lets messages run; one of them releasing the window must not
+// pull it from under its own Show.
+TEST_F(CommandChannelTest, ReleasingTheConfigurationWhileItIsShownWaitsForTheShow) {
+  struct Case {
+    const char* name;
+    std::function<void()> release;
+  };
+  const std::vector<Case> cases = {
+      {"tray click", [&] { desk.tray().click("left"); }},
+      {"channel unload",
+       [&] { desk.windows().sendText(p.frm().txtUserName(), std::to_string(sender) + frmMM::kChannelSeparator + "unload"); }},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    p.frm().ReleaseConfigWindow();
+    bool released = false;
+    p.configs.onShow = [&] {
+      if (released) return;
+      released = true;
+      c.release();
+      desk.loop().pumpPending();
+      EXPECT_EQ(p.frm().ConfigWindow(), nullptr) << c.name;
+      EXPECT_FALSE(logged("config released")) << c.name << ": not while it shows";
+    };
+    p.frm().m_sDisplayForm = "cmdadcontrol";
+    p.frm().StartEvent();
+    advance(100);
+    EXPECT_TRUE(released) << c.name;
+    EXPECT_TRUE(logged("config released")) << c.name;
+    p.configs.onShow = nullptr;
+  }
+}
+
 TEST_F(CommandChannelTest, MessagesWithoutTheSeparatorOrFromAnotherProgramAreIgnored) {
   desk.windows().sendText(p.frm().txtUserName(), "about");
   desk.loop().pumpPending();

@@ -60,6 +60,68 @@ TEST_F(ProgramTest, ClosingIntervalAndExitRequestUnload) {
   }
 }
 
+// A close request that arrives while the tracker lets messages run waits for the next tick: the
+// tracker is not dropped under the call.
+TEST_F(ProgramTest, ACloseRequestWhileTheTrackerPumpsIsServedByTheNextTick) {
+  struct Case {
+    const char* name;
+    bool killAll;
+  };
+  for (const Case c : {Case{"starting the tracker", false}, Case{"closing a browser", true}}) {
+    Program& p = start();
+    p.state().firstRun = false;
+    bool closeSeen = false;
+    auto closeAndPump = [&] {
+      if (closeSeen) return;
+      closeSeen = true;
+      desk.windows().postClose(p.frm().hWnd());
+      desk.loop().pumpPending();
+      EXPECT_FALSE(p.frm().Unloaded()) << c.name;
+      EXPECT_TRUE(p.state().exitRequested) << c.name;
+    };
+    p.state().enabled = true;
+    p.state().annoyances[kPopUp].enabled = true;
+    if (c.killAll) {
+      advance(100);  // the tracker starts
+      platform::WindowSpec browser;
+      browser.className = "IEFrame";
+      browser.caption = "page";
+      p.trackers.windows = std::to_string(desk.createProcess("browser").platform().windows.createWindow(browser));
+      p.frm().RefreshMenu();
+      p.trackers.hooks.onCloseBrowser = closeAndPump;
+      p.frm().killAll = true;
+      p.frm().StartEvent();
+    } else {
+      p.trackers.hooks.onStart = closeAndPump;
+    }
+    advance(100);
+    EXPECT_TRUE(closeSeen) << c.name;
+    EXPECT_FALSE(p.frm().Unloaded()) << c.name;
+    EXPECT_TRUE(p.frm().tmrEvent().enabled()) << c.name;
+    advance(100);
+    EXPECT_TRUE(p.frm().Unloaded()) << c.name;
+    EXPECT_TRUE(p.main.Ended()) << c.name;
+    EXPECT_TRUE(logged("tracker dropped")) << c.name;
+    p.trackers.hooks = {};
+  }
+}
+
+// The configuration window is asked to close while another request is pending: the wait keeps the
+// timer going, so the window goes at the tick after that request, not after the long fallback.
+TEST_F(ProgramTest, ReloadingWaitsForTheConfigurationOnlyAsLongAsTheTicksTake) {
+  Program& p = startEnabled();
+  p.state().firstRun = false;
+  p.frm().OpenConfiguration("");
+  ASSERT_TRUE(p.frm().isVisible());
+  p.frm().m_bChangeTray = true;
+  std::int64_t before = desk.clock().tickMs();
+  p.main.LoadSettings(false);
+  EXPECT_FALSE(p.frm().isVisible());
+  EXPECT_FALSE(p.frm().m_bChangeTray);
+  EXPECT_FALSE(p.frm().m_bCloseActiveForm);
+  EXPECT_LT(desk.clock().tickMs() - before, 1000);
+}
+
 TEST_F(ProgramTest, APendingCommandLineOpensTheConfigurationOnceAndLeavesBusyAlone) {
   Program& p = start("install");
   p.state().enabled = false;  // VornMode then leaves the busy flag it was given

@@ -19,28 +19,45 @@ namespace vornex::shell::testing {
 
 using Log = std::vector<std::string>;
 
+// What a tracker does while its call lets window messages run.
+struct TrackerHooks {
+  std::function<void()> onStart, onCloseBrowser;
+};
+
 struct FakeTracker : browser::IBrowserTracker {
-  FakeTracker(Log& l, std::string& list, bool ok) : log(l), windows(list), initOk(ok) {}
+  FakeTracker(Log& l, std::string& list, bool ok, TrackerHooks& h) : log(l), windows(list), initOk(ok), hooks(h) {}
   ~FakeTracker() override { log.push_back("tracker dropped"); }
   bool initialize() override {
     log.push_back("tracker initialize");
     return initOk;
   }
-  void Start() override { log.push_back("tracker Start"); }
+  // Both touch the tracker after their hook, as a real one goes on working after its messages ran.
+  void Start() override {
+    log.push_back("tracker Start");
+    if (hooks.onStart) hooks.onStart();
+    ++calls;
+  }
   std::string ActiveBrowsers() const override { return windows; }
-  void CloseBrowser(const std::string& key) override { log.push_back("CloseBrowser " + key); }
+  void CloseBrowser(const std::string& key) override {
+    log.push_back("CloseBrowser " + key);
+    if (hooks.onCloseBrowser) hooks.onCloseBrowser();
+    ++calls;
+  }
   Log& log;
   std::string& windows;
   bool initOk;
+  TrackerHooks& hooks;
+  int calls = 0;
 };
 
 struct FakeTrackers : browser::IBrowserTrackerFactory {
   explicit FakeTrackers(Log& l) : log(l) {}
   std::unique_ptr<browser::IBrowserTracker> Create() override {
     log.push_back("tracker created");
-    return std::make_unique<FakeTracker>(log, windows, initOk);
+    return std::make_unique<FakeTracker>(log, windows, initOk, hooks);
   }
   Log& log;
+  TrackerHooks hooks;
   std::string windows;  // what every tracker lists
   bool initOk = true;
 };
@@ -83,10 +100,15 @@ struct FakeCleaning : cleaning::ICleaning {
 };
 
 struct FakeConfigWindow : config::IConfigWindow {
-  FakeConfigWindow(Log& l, platform::IWindows& w) : log(l), windows(w) { log.push_back("config created"); }
+  FakeConfigWindow(Log& l, platform::IWindows& w, std::function<void()>& show)
+      : log(l), windows(w), onShow(show) {
+    log.push_back("config created");
+  }
   ~FakeConfigWindow() override { log.push_back("config released"); }
   void Show(const std::string& page) override {
     log.push_back("config show " + page);
+    // Showing lets window messages run before the window is up.
+    if (onShow) onShow();
     visible = true;
   }
   bool IsVisible() const override { return visible; }
@@ -99,6 +121,7 @@ struct FakeConfigWindow : config::IConfigWindow {
   }
   Log& log;
   platform::IWindows& windows;
+  std::function<void()>& onShow;
   bool visible = false;
   platform::WindowHandle target = 0;
 };
@@ -106,12 +129,13 @@ struct FakeConfigWindow : config::IConfigWindow {
 struct FakeConfigWindows : config::IConfigWindowFactory {
   FakeConfigWindows(Log& l, platform::IWindows& w) : log(l), windows(w) {}
   std::unique_ptr<config::IConfigWindow> Create() override {
-    auto c = std::make_unique<FakeConfigWindow>(log, windows);
+    auto c = std::make_unique<FakeConfigWindow>(log, windows, onShow);
     last = c.get();
     return c;
   }
   Log& log;
   platform::IWindows& windows;
+  std::function<void()> onShow;
   FakeConfigWindow* last = nullptr;
 };
 

@@ -239,7 +239,7 @@ TEST_F(ProgramTest, UpdaterStartsWithItsCommandLineOrShowsItIsMissing) {
   advance(100);
   EXPECT_TRUE(p.main.Ended());
   std::string folder = desk.folders().programFolder();
-  EXPECT_TRUE(said("msgbox: [Ad Vornex] " + folder + "updater" +
+  EXPECT_TRUE(said("msgbox: [Ad Vornex] " + folder + "Updater.exe" +
                    " missing.\\n\\nPlease re-start Ad Vornex and visit www.advornex.example."))
       << desk.transcript().text();
 

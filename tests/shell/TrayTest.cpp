@@ -227,9 +227,33 @@ TEST_F(ProgramTest, GuardedMenuItems) {
   p.state().passwordProtection = false;
   p.frm().MenuClick("mnuCookieViewer");
   EXPECT_TRUE(logged("CheckAccess 2 Cookie Control"));
-  EXPECT_TRUE(logged("config show cmdcookiecontrol"));
+  EXPECT_EQ(p.frm().m_sDisplayForm, "cmdcookiecontrol");
   p.frm().MenuClick("mnuEnabled");
   EXPECT_TRUE(logged("ToggleEnabled"));
+}
+
+TEST_F(ProgramTest, PageItemsOpenTheirPageOnTheNextTick) {
+  struct Case {
+    const char* item;
+    const char* page;
+  };
+  const Case cases[] = {{"mnuRequirePassword", "cmdpasswordcontrol"},
+                        {"mnuPopupControl", "cmdadcontrol"},
+                        {"mnuCookieViewer", "cmdcookiecontrol"},
+                        {"mnuContentViewer", "cmdoffendingwords"}};
+  Program& p = startEnabled();
+  p.state().firstRun = false;
+  for (const Case& c : cases) {
+    p.frm().ReleaseConfigWindow();
+    log.clear();
+    p.frm().MenuClick(c.item);
+    EXPECT_FALSE(logged(std::string("config show ") + c.page)) << c.item << ": not inside the menu's click";
+    EXPECT_EQ(p.frm().m_sDisplayForm, c.page) << c.item;
+    EXPECT_TRUE(p.frm().tmrEvent().enabled()) << c.item;
+    advance(100);
+    EXPECT_TRUE(logged(std::string("config show ") + c.page)) << c.item;
+    EXPECT_TRUE(p.frm().m_sDisplayForm.empty()) << c.item;
+  }
 }
 
 }  // namespace
