@@ -562,6 +562,23 @@ bool PosixRegistry::createKey(RegRoot root, const std::string& subKey, bool* exi
   });
 }
 
+bool PosixRegistry::changeExisting(RegRoot root, const std::function<bool(const Tree&)>& present,
+                                   const std::function<void(Tree&)>& edit) {
+  refresh(root, false);
+  if (!present(rootData(root).tree)) {
+    lastError_ = ENOENT;
+    return false;
+  }
+  return change(root, [&](Tree& tree) {
+    if (!present(tree)) {
+      lastError_ = ENOENT;
+      return Step::Fail;
+    }
+    edit(tree);
+    return Step::Write;
+  });
+}
+
 bool PosixRegistry::deleteKey(RegRoot root, const std::string& subKey) {
   auto p = cleanPath(subKey);
   if (!p || p->empty()) {
@@ -569,21 +586,14 @@ bool PosixRegistry::deleteKey(RegRoot root, const std::string& subKey) {
     return false;
   }
   std::string lk = lower(*p);
-  auto missing = [&](const Tree& tree) {
-    if (tree.count(lk)) return false;
-    lastError_ = ENOENT;
-    return true;
-  };
-  refresh(root, false);
-  if (missing(rootData(root).tree)) return false;
-  return change(root, [&](Tree& tree) {
-    if (missing(tree)) return Step::Fail;
-    for (auto it = tree.begin(); it != tree.end();) {
-      if (it->first == lk || text::startsWith(it->first, lk + "\\")) it = tree.erase(it);
-      else ++it;
-    }
-    return Step::Write;
-  });
+  return changeExisting(
+      root, [&](const Tree& tree) { return tree.count(lk) != 0; },
+      [&](Tree& tree) {
+        for (auto it = tree.begin(); it != tree.end();) {
+          if (it->first == lk || text::startsWith(it->first, lk + "\\")) it = tree.erase(it);
+          else ++it;
+        }
+      });
 }
 
 std::optional<RegValue> PosixRegistry::readValue(RegRoot root, const std::string& subKey, const std::string& name) const {
@@ -605,21 +615,14 @@ bool PosixRegistry::writeValue(RegRoot root, const std::string& subKey, const st
     return false;
   }
   std::string lk = lower(*p);
-  auto missing = [&](const Tree& tree) {
-    if (tree.count(lk)) return false;
-    lastError_ = ENOENT;
-    return true;
-  };
-  refresh(root, false);
-  if (missing(rootData(root).tree)) return false;
-  return change(root, [&](Tree& tree) {
-    if (missing(tree)) return Step::Fail;
-    auto& slot = tree[lk].values[lower(name)];
-    // A value keeps the spelling of its name from when it was first written.
-    if (slot.first.empty()) slot.first = name;
-    slot.second = value;
-    return Step::Write;
-  });
+  return changeExisting(
+      root, [&](const Tree& tree) { return tree.count(lk) != 0; },
+      [&](Tree& tree) {
+        auto& slot = tree[lk].values[lower(name)];
+        // A value keeps the spelling of its name from when it was first written.
+        if (slot.first.empty()) slot.first = name;
+        slot.second = value;
+      });
 }
 
 bool PosixRegistry::deleteValue(RegRoot root, const std::string& subKey, const std::string& name) {
@@ -629,19 +632,13 @@ bool PosixRegistry::deleteValue(RegRoot root, const std::string& subKey, const s
     return false;
   }
   std::string lk = lower(*p), ln = lower(name);
-  auto missing = [&](const Tree& tree) {
-    auto k = tree.find(lk);
-    if (k != tree.end() && k->second.values.count(ln)) return false;
-    lastError_ = ENOENT;
-    return true;
-  };
-  refresh(root, false);
-  if (missing(rootData(root).tree)) return false;
-  return change(root, [&](Tree& tree) {
-    if (missing(tree)) return Step::Fail;
-    tree[lk].values.erase(ln);
-    return Step::Write;
-  });
+  return changeExisting(
+      root,
+      [&](const Tree& tree) {
+        auto k = tree.find(lk);
+        return k != tree.end() && k->second.values.count(ln) != 0;
+      },
+      [&](Tree& tree) { tree[lk].values.erase(ln); });
 }
 
 std::vector<std::string> PosixRegistry::subKeys(RegRoot root, const std::string& subKey) const {

@@ -108,6 +108,11 @@ class PosixRegistry : public platform::IRegistry {
   void tighten(platform::RegRoot root);
   // Runs one change under the root's lock on the file's latest content, and writes the result.
   bool change(platform::RegRoot root, const std::function<Step(Tree&)>& f);
+  // A change that needs something already there: `present` says whether it is (checked before the
+  // lock, and again under it, since another process may have changed the file meanwhile); when it
+  // is not, the change fails with ENOENT.
+  bool changeExisting(platform::RegRoot root, const std::function<bool(const Tree&)>& present,
+                      const std::function<void(Tree&)>& edit);
   // Writes the tree; on failure the tree is put back to `before`.
   bool commit(platform::RegRoot root, Tree before);
   void say(const std::string& text) const;
