@@ -85,7 +85,9 @@ void decideCommand(Runner& r, const Statement& s) {
   std::string action = s.words.size() > 3 ? s.words[3] : "";
   std::string type = s.words.size() > 4 ? s.words[4] : "";
   std::string before = firstLearned(col);
-  browser::AdControl control{&rs, programState ? *programState : ad.state, r.desk().clock(), &ad.notifier};
+  notifier::INotifierRefresh* programNotifier = RunningNotifier(r);
+  browser::AdControl control{&rs, programState ? *programState : ad.state, r.desk().clock(),
+                             programNotifier ? programNotifier : &ad.notifier};
   std::int32_t result = browser::Allowed(control, link, site, action, type);
   r.say("adcontrol", "Allowed(" + Transcript::quote(link) + ", " + Transcript::quote(site) + ", " +
                          Transcript::quote(s.words.size() > 3 ? s.words[3] : "") + ", " + Transcript::quote(type) +

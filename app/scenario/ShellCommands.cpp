@@ -47,6 +47,11 @@ shell::AppState* RunningState(Runner& r) {
   return p ? &p->main->State() : nullptr;
 }
 
+notifier::INotifierRefresh* RunningNotifier(Runner& r) {
+  auto* p = r.ext<ShellState>().running();
+  return p ? &p->standIns->notifier : nullptr;
+}
+
 namespace {
 
 std::string onOff(bool b) { return b ? "on" : "off"; }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "notifier/INotifierRefresh.h"
 #include "scenario/Runner.h"
 #include "shell/basMain.h"
 
@@ -36,5 +37,7 @@ struct ShellState {
 store::clsXMLCol* RunningDocuments(Runner& r);
 store::clsXMLrecordset* RunningAdRecordset(Runner& r);
 shell::AppState* RunningState(Runner& r);
+// The notifier the running program's decisions refresh; null when no program runs.
+notifier::INotifierRefresh* RunningNotifier(Runner& r);
 
 }  // namespace vornex::scenario

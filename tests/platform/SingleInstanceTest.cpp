@@ -54,6 +54,19 @@ class SingleInstanceTest : public ::testing::Test {
  protected:
   TempFolder tmp;
   std::string folder = tmp / "run";
+
+  // What an instance that ended without cleaning up leaves: its socket, bound but with nobody
+  // listening, and no lock held.
+  void leaveDeadSocket() {
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = folder + "/instance.sock";
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(s);
+  }
 };
 
 TEST_F(SingleInstanceTest, TheFirstClaimWinsAndALaterStartsRequestReachesIt) {
@@ -114,14 +127,8 @@ TEST_F(SingleInstanceTest, AnInstanceThatEndsTakesItsSocketAndLockAlong) {
 TEST_F(SingleInstanceTest, ASendToAnInstanceThatHasEndedFailsWithoutWaiting) {
   // What a start finds that looks in just as the running instance ends: its socket is still
   // there, but nothing listens and no one holds the lock.
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::string path = folder + "/instance.sock";
-  std::strcpy(addr.sun_path, path.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ::close(s);
+  leaveDeadSocket();
+  if (HasFatalFailure()) return;
   PosixSingleInstance late(folder, [](std::function<void()>) {});
   EXPECT_FALSE(late.send("activate"));
   EXPECT_EQ(late.lastProblem(), "the running instance has ended");
@@ -131,15 +138,8 @@ TEST_F(SingleInstanceTest, ASendToAnInstanceThatHasEndedFailsWithoutWaiting) {
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByAnInstanceThatDiedIsReplaced) {
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  // A bound socket that nobody listens on any more.
-  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::string path = folder + "/instance.sock";
-  std::strcpy(addr.sun_path, path.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ::close(s);
+  leaveDeadSocket();
+  if (HasFatalFailure()) return;
 
   Inbox inbox;
   PosixSingleInstance first(folder, inbox.post());
