@@ -26,12 +26,12 @@ std::string rule(const std::string& link, const std::string& site, bool learned)
 
 struct Fixture {
   sim::SimDesktop desk;
-  shell::AppState state;
+  state::AppState state;
   std::unique_ptr<store::clsXMLCol> col;
   std::unique_ptr<store::clsXMLrecordset> rs;
 
   explicit Fixture(int userRules) {
-    shell::fillAnnoyanceTable(state);
+    state::fillAnnoyanceTable(state);
     std::string xml = "<?xml version=\"1.0\"?>\n<adcontrol>\n";
     for (int i = 0; i < 300; ++i) xml += rule("l" + std::to_string(i) + ".learned.example/", "learned.example", true);
     for (int i = 0; i < userRules; ++i)

@@ -9,7 +9,7 @@
 #include "scenario/Runner.h"
 #include "scenario/ShellState.h"
 #include "scenario/StoreState.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 namespace vornex::scenario {
 namespace {
@@ -24,9 +24,9 @@ struct ScriptNotifier : notifier::INotifierRefresh {
 };
 
 struct AdControlState {
-  explicit AdControlState(Runner& r) : runner(r), notifier(r) { shell::fillAnnoyanceTable(state); }
+  explicit AdControlState(Runner& r) : runner(r), notifier(r) { state::fillAnnoyanceTable(state); }
   Runner& runner;
-  shell::AppState state;
+  state::AppState state;
   ScriptNotifier notifier;
   store::clsXMLCol* openedOn = nullptr;
   std::unique_ptr<store::clsXMLrecordset> recordset;
@@ -80,7 +80,7 @@ void decideCommand(Runner& r, const Statement& s) {
   store::clsXMLCol* programDocs = RunningDocuments(r);
   auto& col = programDocs ? *programDocs : r.ext<StoreState>().opened();
   ad.state.platformClass = r.desk().platformClass;
-  shell::AppState* programState = RunningState(r);
+  state::AppState* programState = RunningState(r);
   std::string link = s.words[1], site = s.words[2];
   std::string action = s.words.size() > 3 ? s.words[3] : "";
   std::string type = s.words.size() > 4 ? s.words[4] : "";

@@ -369,7 +369,7 @@ struct UtilitiesState {
   explicit UtilitiesState(Runner& r) : runner(r) { app.enabled = true; }
   Runner& runner;
   sim::SimProcess* process = nullptr;
-  shell::AppState app;
+  state::AppState app;
   std::unique_ptr<store::MRegistry> reg;
   std::unique_ptr<shell::basSystem> sys;
   std::unique_ptr<browser::IEUtilities> ie;

@@ -24,7 +24,7 @@ struct SettingsState {
   explicit SettingsState(Runner& r) : runner(r) { app.enabled = true; }
   Runner& runner;
   sim::SimProcess* process = nullptr;
-  shell::AppState app;
+  state::AppState app;
   std::unique_ptr<store::MRegistry> reg;
   std::unique_ptr<shell::basSystem> sys;
   platform::WindowHandle mainWindow = 0;
@@ -197,7 +197,7 @@ void autostartCommand(Runner& r, const Statement& s) {
   auto& st = r.ext<SettingsState>();
   auto& desk = r.desk();
   const std::string& verb = s.words[1];
-  const std::string name = shell::kAppTitle;
+  const std::string name = state::kAppTitle;
   if (verb == "list") {
     int count = 0;
     for (int id : {platform::kStartup, platform::kCommonStartup}) {
@@ -346,7 +346,7 @@ void systemCommand(Runner& r, const Statement& s) {
     if (!st.mainWindow) {
       platform::WindowSpec spec;
       spec.className = "ThunderRT6Main";
-      spec.caption = shell::kMainCaption;
+      spec.caption = state::kMainCaption;
       st.mainWindow = st.proc().platform().windows.createWindow(spec);
     }
     bool refused = false;

@@ -42,7 +42,7 @@ store::clsXMLrecordset* RunningAdRecordset(Runner& r) {
   return p ? p->main->rsAdControl() : nullptr;
 }
 
-shell::AppState* RunningState(Runner& r) {
+state::AppState* RunningState(Runner& r) {
   auto* p = r.ext<ShellState>().running();
   return p ? &p->main->State() : nullptr;
 }
@@ -115,7 +115,7 @@ void programCommand(Runner& r, const Statement& s) {
     if (key == "crunch_cookies") a.crunchedCookies = n;
     else if (key == "block_offending_content") a.blockedOffendingContent = n;
     else {
-      auto it = std::find_if(a.annoyances.begin(), a.annoyances.end(), [&](const shell::Annoyance& x) { return x.key == key; });
+      auto it = std::find_if(a.annoyances.begin(), a.annoyances.end(), [&](const state::Annoyance& x) { return x.key == key; });
       if (it == a.annoyances.end()) throw ScenarioError("no annoyance " + key + " (PopUp, Flash, ... or crunch_cookies, block_offending_content)");
       it->counter = n;
     }

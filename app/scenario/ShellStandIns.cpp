@@ -256,12 +256,10 @@ void StandInSettings::applySetting(const std::string& document, const std::strin
       for (auto& a : st.annoyances)
         if (shell::basMain::CounterTag(a.label) == key) a.enabled = on;
   } else if (document == "passwordcontrol") {
-    static const char* keys[] = {"mnu_options", "mnu_adcontrol", "mnu_cookiecontrol", "mnu_offendingsites", "mnu_exit",
-                                 "mnu_disable", "mnu_update",    "mnu_stats",         "mnu_configure"};
     if (key == "pcenable") st.passwordProtection = on;
-    else if (key == "mnu_offendingwords") st.protectedCommands[shell::kMnuOffending] = on;
-    for (int i = 0; i < shell::kProtectedCommandCount; ++i)
-      if (key == keys[i]) st.protectedCommands[static_cast<std::size_t>(i)] = on;
+    else if (key == state::kOffendingWordsKey) st.protectedCommands[state::kMnuOffending] = on;
+    for (int i = 0; i < state::kProtectedCommandCount; ++i)
+      if (key == state::kProtectedCommandKeys[i]) st.protectedCommands[static_cast<std::size_t>(i)] = on;
   }
 }
 
@@ -279,7 +277,7 @@ void StandInSettings::SaveSettings(const std::string& name, bool save) {
 bool StandInSettings::CheckAccess(int index, const std::string& title) {
   if (!s_.program) return true;
   auto& st = s_.program->State();
-  if (!st.passwordProtection || index < 0 || index >= shell::kProtectedCommandCount ||
+  if (!st.passwordProtection || index < 0 || index >= state::kProtectedCommandCount ||
       !st.protectedCommands[static_cast<std::size_t>(index)])
     return true;
   return AskPassword("access " + title);
@@ -310,13 +308,13 @@ bool StandInSettings::ToggleEnabled() {
   if (!s_.program) return false;
   auto& st = s_.program->State();
   if (!st.ie6OrLater) {
-    s_.platform().dialogs.messageBox({shell::kAppTitle,
+    s_.platform().dialogs.messageBox({state::kAppTitle,
                                       "Internet Explorer 6 or higher is required and will also protect your pc. \n"
                                       "Please click on the Windows Update to install.",
                                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 0});
     return false;
   }
-  if (!CheckAccess(shell::kMnuDisable, "Enable/Disable")) return false;
+  if (!CheckAccess(state::kMnuDisable, "Enable/Disable")) return false;
   st.appliedModeLabel.clear();
   st.enabled = !st.enabled;
   st.adControlActive = st.enabled;
@@ -329,7 +327,7 @@ bool StandInSettings::ToggleEnabled() {
 
 bool StandInSettings::ToggleContentFilter() {
   s_.say("settings", "Offending Content Control");
-  if (!s_.program || !CheckAccess(shell::kMnuOffending, "Offending Content Control")) return false;
+  if (!s_.program || !CheckAccess(state::kMnuOffending, "Offending Content Control")) return false;
   auto& st = s_.program->State();
   st.blockOffendingContent = !st.blockOffendingContent;
   if (shell::frmMM* frm = s_.program->MainWindow())

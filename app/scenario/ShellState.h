@@ -36,7 +36,7 @@ struct ShellState {
 // The running program's documents and ad-control recordset; null when no program runs.
 store::clsXMLCol* RunningDocuments(Runner& r);
 store::clsXMLrecordset* RunningAdRecordset(Runner& r);
-shell::AppState* RunningState(Runner& r);
+state::AppState* RunningState(Runner& r);
 // The notifier the running program's decisions refresh; null when no program runs.
 notifier::INotifierRefresh* RunningNotifier(Runner& r);
 

@@ -88,7 +88,7 @@ std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::str
   link = crlfToSpaces(link);
   if (site.empty()) site = HostOf(link, true);
   if (site.empty()) return kNoRule;
-  if (type.empty()) type = annoyances[shell::kPopUp].key;
+  if (type.empty()) type = annoyances[state::kPopUp].key;
   if (link == "idontknow" || link.empty()) link = site;
   if (link.empty()) link = "unknown";
 
@@ -99,7 +99,7 @@ std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::str
     A = crlfToSpaces(text::toLower(type.substr(caret + 1)));
     // The numeric value of the prefix (0 when it has none); an index outside the table names no kind.
     long index = std::lround(text::leadingNumber(type.substr(0, caret)));
-    if (index >= 0 && index < shell::kAnnoyanceCount) T = annoyances[static_cast<std::size_t>(index)].key;
+    if (index >= 0 && index < state::kAnnoyanceCount) T = annoyances[static_cast<std::size_t>(index)].key;
   } else {
     T = type;
   }
@@ -168,12 +168,12 @@ std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::str
         if (left >= n) break;  // nothing went: stop rather than loop
         n = left;
       }
-      if (T == annoyances[shell::kPopUp].key && ad.notifier) ad.notifier->RefreshNotifier();
+      if (T == annoyances[state::kPopUp].key && ad.notifier) ad.notifier->RefreshNotifier();
     }
   }
 
   if (!decided) return kNoRule;
-  if (T == annoyances[shell::kPopUp].key && ad.notifier) ad.notifier->RefreshNotifier();
+  if (T == annoyances[state::kPopUp].key && ad.notifier) ad.notifier->RefreshNotifier();
   if (decidingAction == "Block") return kBlockedByRule;
   if (decidingAction == "Allow") return kAllowedByRule;
   return r;

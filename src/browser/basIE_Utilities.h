@@ -12,7 +12,7 @@
 
 #include "platform/IHtml.h"
 #include "platform/Platform.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 namespace vornex::browser {
 
@@ -28,7 +28,7 @@ inline constexpr const char* kTempFilePrefix = "~qdx";
 // What the utilities reach.
 struct IEUtilities {
   platform::Platform& platform;  // its settings store holds the browser's settings
-  shell::AppState& state;  // the login-dialog flag; the launched-browser process id
+  state::AppState& state;  // the login-dialog flag; the launched-browser process id
   // The click test of the system services; asking it consumes the pending click.
   std::function<bool()> mouseClick;
 };

@@ -4,7 +4,7 @@
 // protected commands and the guarded commands of the tray menu.
 #include <string>
 
-#include "shell/AppState.h"
+#include "state/AppState.h"
 #include "store/clsXMLCol.h"
 
 namespace vornex::config {
@@ -34,7 +34,7 @@ class ISettingsApplication {
 // password, a protected command is refused unless the password was given already.
 class NullSettingsApplication : public ISettingsApplication {
  public:
-  NullSettingsApplication(shell::AppState& state, store::clsXMLCol& documents) : state_(state), documents_(documents) {}
+  NullSettingsApplication(state::AppState& state, store::clsXMLCol& documents) : state_(state), documents_(documents) {}
 
   bool ApplyAll(bool, const std::string& name, bool save) override {
     if (!save) return true;
@@ -46,7 +46,7 @@ class NullSettingsApplication : public ISettingsApplication {
   }
   void SaveSettings(const std::string& name, bool save) override { ApplyAll(true, name, save); }
   bool CheckAccess(int index, const std::string& title) override {
-    if (!state_.passwordProtection || index < 0 || index >= shell::kProtectedCommandCount ||
+    if (!state_.passwordProtection || index < 0 || index >= state::kProtectedCommandCount ||
         !state_.protectedCommands[static_cast<std::size_t>(index)])
       return true;
     return AskPassword("access " + title);
@@ -57,7 +57,7 @@ class NullSettingsApplication : public ISettingsApplication {
   bool ToggleContentFilter() override { return false; }
 
  private:
-  shell::AppState& state_;
+  state::AppState& state_;
   store::clsXMLCol& documents_;
 };
 

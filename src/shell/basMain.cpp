@@ -133,12 +133,9 @@ void basMain::ReadStoredProtection() {
   if (!doc) return;
   auto value = [&](const char* tag) { return isTrue(store::NodeText(store::FindFirstElement(doc.get(), tag))); };
   state_.passwordProtection = value("pcenable");
-  static constexpr const char* kKeys[kProtectedCommandCount] = {
-      "mnu_options", "mnu_adcontrol", "mnu_cookiecontrol", "mnu_offendingsites", "mnu_exit",
-      "mnu_disable", "mnu_update",    "mnu_stats",         "mnu_configure"};
   for (int i = 0; i < kProtectedCommandCount; ++i)
-    state_.protectedCommands[static_cast<std::size_t>(i)] = value(kKeys[i]);
-  if (value("mnu_offendingwords")) state_.protectedCommands[kMnuOffending] = true;
+    state_.protectedCommands[static_cast<std::size_t>(i)] = value(kProtectedCommandKeys[i]);
+  if (value(kOffendingWordsKey)) state_.protectedCommands[kMnuOffending] = true;
   if (state_.userName == "anyuser") state_.passwordProtection = false;
 }
 

@@ -20,7 +20,7 @@
 #include "notifier/INotifier.h"
 #include "password/IPasswordDialog.h"
 #include "platform/Platform.h"
-#include "shell/AppState.h"
+#include "shell/StateNames.h"
 #include "shell/basSystem.h"
 #include "shell/clsSystemTray.h"
 #include "store/MRegistry.h"

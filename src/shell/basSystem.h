@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "shell/AppState.h"
+#include "shell/StateNames.h"
 #include "shell/ReentryMark.h"
 #include "store/MRegistry.h"
 

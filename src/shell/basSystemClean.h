@@ -8,7 +8,7 @@
 #include "cleaning/ITraceCleaning.h"
 #include "cookies/ICookieEngine.h"
 #include "platform/Platform.h"
-#include "shell/AppState.h"
+#include "shell/StateNames.h"
 #include "shell/ReentryMark.h"
 #include "store/MRegistry.h"
 #include "store/clsXMLCol.h"

@@ -34,12 +34,12 @@ std::string ruleXml(const Rule& r, bool learned = false) {
 class AllowedTest : public ::testing::Test {
  protected:
   sim::SimDesktop desk;
-  shell::AppState state;
+  state::AppState state;
   RecordingNotifier notifier;
   std::unique_ptr<store::clsXMLCol> col;
   std::unique_ptr<store::clsXMLrecordset> rs;
 
-  AllowedTest() { shell::fillAnnoyanceTable(state); }
+  AllowedTest() { state::fillAnnoyanceTable(state); }
 
   // Opens the store with an adcontrol file holding exactly these records.
   void open(const std::vector<Rule>& rules, const std::string& extraRecords = "") {

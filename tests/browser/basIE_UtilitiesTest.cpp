@@ -32,7 +32,7 @@ class IEUtilitiesTest : public ::testing::Test {
   sim::SimDesktop desk;
   sim::SimProcess& program = desk.createProcess("vornex");
   platform::IRegistry& registry = desk.registry();
-  shell::AppState state;
+  state::AppState state;
   int clicksAsked = 0;
   IEUtilities ie{program.platform(), state, [this] {
                    ++clicksAsked;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/posix/HeadlessPlatform.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 #include "shell/basSystem.h"
 #include "store/MRegistry.h"
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   posix::HeadlessPlatform desktop(options);
   platform::Platform& p = desktop.platform();
 
-  shell::AppState state;
+  state::AppState state;
   state.starting = true;
   store::MRegistry settings(p.registry, state.settingsRoot);
   int code = 0;
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     platform::WindowHandle main = 0;
     platform::WindowSpec spec;
     spec.className = "ThunderRT6Main";
-    spec.caption = shell::kMainCaption;
+    spec.caption = state::kMainCaption;
     spec.onCloseRequest = [&] {
       log("close request");
       p.windows.destroyWindow(main);

@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide flags and counters: one object, owned by the shell for the whole run and
-// handed by reference to the subsystems that read or change them. One name each.
+// handed by reference to the subsystems that read or change them. One name each. It sits below
+// browser, config and shell so that each of them can read it without reaching up.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,7 +11,7 @@
 #include "store/AppData.h"
 #include "store/SettingsRoot.h"
 
-namespace vornex::shell {
+namespace vornex::state {
 
 inline constexpr const char* kAppTitle = store::kAppTitle.data();
 inline constexpr const char* kMainCaption = "Ad Vornex - Internet Protection Program";
@@ -31,6 +32,13 @@ enum ProtectedCommand : int {
   kMnuConfigure,
   kProtectedCommandCount
 };
+
+// The `passwordcontrol` key of each protected command; `mnu_offendingwords` also guards
+// kMnuOffending.
+inline constexpr const char* kProtectedCommandKeys[kProtectedCommandCount] = {
+    "mnu_options", "mnu_adcontrol", "mnu_cookiecontrol", "mnu_offendingsites", "mnu_exit",
+    "mnu_disable", "mnu_update",    "mnu_stats",         "mnu_configure"};
+inline constexpr const char* kOffendingWordsKey = "mnu_offendingwords";
 
 struct Annoyance {
   std::string key;    // the `type` value of ad rules: "PopUp", "Flash", ...
@@ -116,4 +124,4 @@ inline void fillAnnoyanceTable(AppState& s) {
   }
 }
 
-}  // namespace vornex::shell
+}  // namespace vornex::state
