@@ -19,6 +19,9 @@ class ICleaning {
   virtual void CleanTempFolder(const xmlDoc* settings, bool noActivityPause) = 0;
   // name: a file name inside the temp folder.
   virtual void DeleteTempFile(const std::string& name) = 0;
+  // The history step: the cache walk over history entries, then the browser's history list (at
+  // most one run at a time). Runs when a browser window goes with `history_links` on.
+  virtual void CleanHistory() = 0;
 };
 
 // Where no cleaning component is present: nothing is cleaned.
@@ -28,6 +31,7 @@ class NullCleaning : public ICleaning {
   void CleanCheckedOptions(const xmlDoc*) override {}
   void CleanTempFolder(const xmlDoc*, bool) override {}
   void DeleteTempFile(const std::string&) override {}
+  void CleanHistory() override {}
 };
 
 }  // namespace vornex::cleaning
