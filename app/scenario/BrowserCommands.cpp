@@ -468,6 +468,11 @@ void ieCommand(Runner& r, const Statement& s) {
 
 std::shared_ptr<SimBrowser> NeedBrowser(Runner& r, const std::string& ref) { return needBrowser(r, ref); }
 
+void NameBrowser(Runner& r, const std::string& name, platform::WindowHandle handle) {
+  if (isNumber(name)) throw ScenarioError("a window name must not be a number");
+  r.ext<BrowserNames>().names[name] = handle;
+}
+
 void registerBrowserCommands(Registry& reg) {
   reg.add("ie",
           "open-url URL | launch COMMAND [direct] | login-dialog on|off | default-browser | temp-folder | temp-file | "

@@ -36,6 +36,7 @@ void registerStoreCommands(Registry& registry);
 void registerAdControlCommands(Registry& registry);
 void registerSettingsCommands(Registry& registry);
 void registerShellCommands(Registry& registry);
+void registerTrackerCommands(Registry& registry);
 void registerPopupCommands(Registry& registry);
 
 }  // namespace vornex::scenario
