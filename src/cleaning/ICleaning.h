@@ -20,8 +20,9 @@ class ICleaning {
   // name: a file name inside the temp folder.
   virtual void DeleteTempFile(const std::string& name) = 0;
   // The history step: the cache walk over history entries, then the browser's history list (at
-  // most one run at a time). Runs when a browser window goes with `history_links` on.
-  virtual void CleanHistory() = 0;
+  // most one run at a time). Runs when a browser window goes with `history_links` on. A cleaning
+  // part without a history step leaves the history alone.
+  virtual void CleanHistory() {}
 };
 
 // Where no cleaning component is present: nothing is cleaned.
@@ -31,7 +32,6 @@ class NullCleaning : public ICleaning {
   void CleanCheckedOptions(const xmlDoc*) override {}
   void CleanTempFolder(const xmlDoc*, bool) override {}
   void DeleteTempFile(const std::string&) override {}
-  void CleanHistory() override {}
 };
 
 }  // namespace vornex::cleaning
