@@ -76,6 +76,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Ad Vornex");
   QApplication::setDesktopFileName("vornex");
 
+  bool report = std::getenv("VORNEX_REPORT_STARTUP") != nullptr;
+  auto phase = [report, started](const char* what) {
+    if (!report) return;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::printf("vornex: %s after %lld ms\n", what, static_cast<long long>(ms.count()));
+    std::fflush(stdout);
+  };
+  phase("desktop toolkit up");
+
   posix::HeadlessBrowsers browsers;
   qt::QtPlatform desktop({}, browsers);
   platform::Platform& p = desktop.platform();
@@ -84,12 +93,7 @@ int main(int argc, char** argv) {
   if (!openAddress.empty() && p.singleInstance && p.singleInstance->send("open " + openAddress)) return 0;
 
   // For the start-up benchmark: how long until the tray icon is there.
-  if (std::getenv("VORNEX_REPORT_STARTUP"))
-    desktop.tray().onIconAdded = [started] {
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-      std::printf("vornex: tray icon added after %lld ms\n", static_cast<long long>(ms.count()));
-      std::fflush(stdout);
-    };
+  if (report) desktop.tray().onIconAdded = [phase] { phase("tray icon added"); };
 
   int code = 0;
   {
@@ -104,7 +108,9 @@ int main(int argc, char** argv) {
       if (acceptableAddress(url)) open(url);
       return true;
     });
+    phase("platform ready");
     program.Main();
+    phase("Main done");
     if (program.Ended()) {
       desktop.closeSingleInstance();
       return program.ExitCode();
