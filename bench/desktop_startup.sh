@@ -43,8 +43,17 @@ for run in $(seq "$RUNS"); do
   start=$(now_ms)
   VORNEX_REPORT_STARTUP=1 "$VORNEX" >"$work/out$run" 2>&1 &
   pid=$!
-  until xwininfo -root -tree | awk '/"panel" "trayer"/ {p=1} p && /\("vornex"/ {f=1} END {exit !f}'; do sleep 0.005; done
-  embedded=$(($(now_ms) - start))
+  embedded=""
+  while (($(now_ms) - start < 20000)); do
+    if xwininfo -root -tree | awk '/"panel" "trayer"/ {p=1} p && /\("vornex"/ {f=1} END {exit !f}'; then
+      embedded=$(($(now_ms) - start))
+      break
+    fi
+    sleep 0.005
+  done
+  if [ -z "$embedded" ]; then
+    echo "run $run: no tray icon within 20 s"; cat "$work/out$run"; kill "$pid" 2>/dev/null; exit 1
+  fi
   sleep 3
   rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
   added=$(sed -n 's/.*tray icon added after \([0-9]*\) ms.*/\1/p' "$work/out$run")
@@ -53,5 +62,6 @@ for run in $(seq "$RUNS"); do
   "$VORNEX" quit >/dev/null 2>&1
   wait "$pid" 2>/dev/null
 done
+echo "phases of the last run:"; sed 's/^/  /' "$work/out$RUNS"
 echo "median: tray icon added after $(median <"$work/added") ms, embedded after $(median <"$work/embedded") ms," \
   "idle RSS $(($(median <"$work/rss" | cut -d. -f1) / 1024)) MB (target: icon within 250 ms, at most 40 MB)"
