@@ -235,7 +235,9 @@ void browserCommand(Runner& r, const Statement& s) {
     b->stop();
     desk.loop().pumpPending();
   } else if (verb == "close") {
-    needWords(s, 2, 2, "close WINDOW");
+    if (!(s.words.size() == 3 || (s.words.size() == 5 && s.words[3] == "popup")))
+      throw ScenarioError("usage: browser close WINDOW [popup URL]");
+    if (s.words.size() == 5) b->setUnloadPopup(s.words[4]);
     // A control goes with the window that holds it.
     desk.windows().postClose(b->topLevelHandle());
     desk.loop().pumpPending();
@@ -500,7 +502,7 @@ void registerBrowserCommands(Registry& reg) {
 
   reg.add("browser",
           "open NAME [URL] [until interactive] [hidden] [at X Y W H] | control NAME HOST [URL] [registered] [titled] "
-          "[until interactive] | navigate WINDOW URL [until interactive] [frame NAME] [click ID] | complete|stop|close|status|state WINDOW | popup WINDOW URL [click ID | on "
+          "[until interactive] | navigate WINDOW URL [until interactive] [frame NAME] [click ID] | complete|stop|status|state WINDOW | close WINDOW [popup URL] | popup WINDOW URL [click ID | on "
           "load|unload|beforeunload] | event WINDOW TYPE|none [ID] [at X Y] [frame N] | menubar WINDOW on|off | move "
           "WINDOW X Y W H | dom WINDOW [frame N] | list | trace on|off",
           "Browser windows: open one (or a browser control inside another program's window HOST), navigate it (as the user or, with click, after a click in the page), let a load "
