@@ -19,24 +19,6 @@ namespace {
 
 std::atomic<std::uint64_t> gNextUid{1};
 
-const char* readyStateName(int v) {
-  switch (v) {
-    case 1: return "loading";
-    case 2: return "loaded";
-    case 3: return "interactive";
-    case 4: return "complete";
-    default: return "uninitialized";
-  }
-}
-
-int readyStateNumber(std::string_view s) {
-  if (s == "loading") return 1;
-  if (s == "loaded") return 2;
-  if (s == "interactive") return 3;
-  if (s == "complete") return 4;
-  return 0;
-}
-
 std::string boolText(bool b) { return b ? "True" : "False"; }
 bool truthy(std::string_view v) {
   std::string l = text::toLower(text::trim(v));
@@ -285,7 +267,7 @@ std::optional<std::string> Node::property(const std::string& nameIn) const {
   if (t == "IMG" && p == "complete") {
     if (imageComplete_) return boolText(*imageComplete_);
     auto d = document();
-    return boolText(d && d->readyState() == "complete");
+    return boolText(d && d->readyStateValue() == platform::kComplete);
   }
   if (t == "A" && p == "text") return innerText();
   if (isOneOf(p, {"checked", "disabled", "selected", "multiple", "readonly", "nowrap"})) return boolText(findAttribute(p) != nullptr);
@@ -593,14 +575,15 @@ int Node::offsetHeight() const {
   return std::max(0, pixels(h));
 }
 
-std::string Node::readyState() const { return readyStateName(readyStateValue()); }
+std::string Node::readyState() const { return std::string(platform::readyStateName(readyStateValue())); }
 
-int Node::readyStateValue() const {
-  if (kind_ != platform::NodeType::Element) return 0;
+platform::ReadyState Node::readyStateValue() const {
+  if (kind_ != platform::NodeType::Element) return platform::kUninitialized;
   auto d = document();
-  if (!d) return 0;
-  int v = readyStateNumber(d->readyState());
-  if (tag_ == "IMG" && imageComplete_ && !*imageComplete_ && v == 4) return 1;
+  if (!d) return platform::kUninitialized;
+  platform::ReadyState v = d->readyStateValue();
+  // An image that did not arrive is still loading on a page that has.
+  if (tag_ == "IMG" && imageComplete_ && !*imageComplete_ && v == platform::kComplete) return platform::kLoading;
   return v;
 }
 

@@ -75,7 +75,7 @@ class Node : public platform::IHTMLElement, public std::enable_shared_from_this<
   int offsetWidth() const override;
   int offsetHeight() const override;
   std::string readyState() const override;
-  int readyStateValue() const override;
+  platform::ReadyState readyStateValue() const override;
   std::shared_ptr<platform::ITextRange> createTextRange() override;
   platform::WindowPtr contentWindow() const override;
 

@@ -168,7 +168,7 @@ void SimBrowser::runLoad(std::uint64_t g) {
     readyState_ = platform::kInteractive;
   } else {
     auto doc = makeDocument(url);
-    doc->setReadyState("loading");
+    doc->setReadyState(platform::kLoading);
     showDocument(target, doc);
     load_->shown = true;
     if (isTop) {
@@ -180,7 +180,7 @@ void SimBrowser::runLoad(std::uint64_t g) {
     trace("NavigateComplete2 " + Transcript::quote(url) + frameNote(target, isTop));
     if (!current(g)) return;
     if (!loadFrames(target, g, 0)) return;
-    setReadyStateOfTree(target, "interactive");
+    setReadyStateOfTree(target, platform::kInteractive);
     if (isTop) readyState_ = platform::kInteractive;
   }
   if (load_->stop == StopAt::Interactive) {
@@ -203,7 +203,7 @@ bool SimBrowser::loadFrames(const std::shared_ptr<dom::Window>& parent, std::uin
     // loads along with the rest.
     auto blank = [&] {
       auto b = dom::Document::blank("about:blank");
-      b->setReadyState("loading");
+      b->setReadyState(platform::kLoading);
       attachFrame(f, fw, b);
     };
     if (src.empty()) {
@@ -217,7 +217,7 @@ bool SimBrowser::loadFrames(const std::shared_ptr<dom::Window>& parent, std::uin
       continue;
     }
     auto fdoc = makeDocument(src);
-    fdoc->setReadyState("loading");
+    fdoc->setReadyState(platform::kLoading);
     attachFrame(f, fw, fdoc);
     events_.fire([&](platform::IWebBrowserEvents& s) { s.NavigateComplete2(fw, src); });
     trace("NavigateComplete2 " + Transcript::quote(src) + frameNote(fw, false));
@@ -249,14 +249,14 @@ void SimBrowser::finishLoad(std::uint64_t g) {
   trace("DownloadComplete");
   if (!current(g)) return;
   for (const auto& fw : frames) {
-    if (auto fd = fw->doc()) fd->setReadyState("complete");
+    if (auto fd = fw->doc()) fd->setReadyState(platform::kComplete);
     std::string furl = fw->locationURL();
     events_.fire([&](platform::IWebBrowserEvents& s) { s.DocumentComplete(fw, furl); });
     trace("DocumentComplete " + Transcript::quote(furl) + frameNote(fw, false));
     if (!current(g)) return;
   }
   // Every page of the load is complete now, empty frames included.
-  setReadyStateOfTree(target, "complete");
+  setReadyStateOfTree(target, platform::kComplete);
   readyState_ = treeReadyState();
   busy_ = false;
   say("finished loading " + Transcript::quote(url));
@@ -299,24 +299,23 @@ void SimBrowser::abandonLoad() {
   while (!todo.empty()) {
     auto w = todo.back();
     todo.pop_back();
-    if (auto d = w->doc(); d && (d->readyState() == "loading" || d->readyState() == "uninitialized"))
-      d->setReadyState("interactive");
+    if (auto d = w->doc(); d && d->readyStateValue() < platform::kInteractive) d->setReadyState(platform::kInteractive);
     for (const auto& f : w->frames()) todo.push_back(std::static_pointer_cast<dom::Window>(f));
   }
   readyState_ = treeReadyState();
 }
 
-int SimBrowser::treeReadyState() const {
+platform::ReadyState SimBrowser::treeReadyState() const {
   // The window is as far as its least loaded page; with no page at all it has nothing to wait for.
-  int state = platform::kComplete;
+  platform::ReadyState state = platform::kComplete;
   std::vector<std::shared_ptr<dom::Window>> todo{top_};
   while (!todo.empty()) {
     auto w = todo.back();
     todo.pop_back();
     if (auto d = w->doc()) {
-      const std::string& r = d->readyState();
-      int v = r == "complete" ? platform::kComplete : r == "interactive" ? platform::kInteractive : platform::kLoading;
-      state = std::min(state, v);
+      // A page that is neither interactive nor complete counts as loading.
+      platform::ReadyState v = d->readyStateValue();
+      state = std::min(state, v == platform::kComplete || v == platform::kInteractive ? v : platform::kLoading);
     }
     for (const auto& f : w->frames()) todo.push_back(std::static_pointer_cast<dom::Window>(f));
   }
@@ -457,7 +456,7 @@ void SimBrowser::showDocument(const std::shared_ptr<dom::Window>& w, const std::
   placeWindows();
 }
 
-void SimBrowser::setReadyStateOfTree(const std::shared_ptr<dom::Window>& w, const std::string& state) {
+void SimBrowser::setReadyStateOfTree(const std::shared_ptr<dom::Window>& w, platform::ReadyState state) {
   if (auto d = w->doc()) d->setReadyState(state);
   for (const auto& f : w->frames()) setReadyStateOfTree(std::static_pointer_cast<dom::Window>(f), state);
 }
