@@ -8,6 +8,7 @@
 #include "browser/basIE_Utilities.h"
 #include "common/Text.h"
 #include "platform/dom/Node.h"
+#include "scenario/BrowserRefs.h"
 #include "scenario/Format.h"
 #include "scenario/Runner.h"
 #include "scenario/ShellState.h"
@@ -497,6 +498,8 @@ void pageCommand(Runner& r, const Statement& s) {
 }
 
 }  // namespace
+
+std::shared_ptr<SimBrowser> NeedBrowser(Runner& r, const std::string& ref) { return needBrowser(r, ref); }
 
 void registerBrowserCommands(Registry& reg) {
   reg.add("ie",

@@ -91,5 +91,6 @@ void registerAdControlCommands(Registry& registry);
 void registerSettingsCommands(Registry& registry);
 void registerSystemCommands(Registry& registry);
 void registerShellCommands(Registry& registry);
+void registerPopupCommands(Registry& registry);
 
 }  // namespace vornex::scenario
