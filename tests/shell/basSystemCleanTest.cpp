@@ -169,15 +169,23 @@ TEST_F(basSystemCleanTest, CrunchedCookieRules) {
 TEST_F(basSystemCleanTest, AllCookieRulesGoBackToTheDefaultsInTheFileThatWasOpened) {
   writeDoc("cookiecontrol", cookieRule("a.example", "Allow") + cookieRule("b.example", "Crunch"));
   auto cookies = recordset("cookiecontrol");
-  store::clsXMLrecordset* before = cookies.get();
+  // The recordset in use stands on one rule, filtered.
+  cookies->Filter("url = 'b.example'");
+  ASSERT_EQ(cookies->RecordCount(), 1);
   // Since start-up the documents have come to name another user (the password account's).
   docs.SetUserName("ann");
   state.crunchCookies = false;
 
   steps.CleanAllCookieRules(docs, cookies);
 
+  // The recordset is a fresh one over the whole document: no filter, at its first record.
   ASSERT_TRUE(cookies);
-  EXPECT_NE(cookies.get(), before);
+  store::clsXMLrecordset fresh(docs);
+  fresh.Source("cookiecontrol");
+  fresh.Filter("");
+  EXPECT_EQ(cookies->Filter(), fresh.Filter());
+  EXPECT_EQ(cookies->Position(), fresh.Position());
+  EXPECT_FALSE(cookies->Eof());
   EXPECT_EQ(cookies->Source(), "cookiecontrol");
   EXPECT_EQ(cookies->RecordCount(), 1);
   EXPECT_EQ(cookies->GetField("url"), "payment-service.example/");
