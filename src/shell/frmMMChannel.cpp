@@ -17,9 +17,9 @@ using platform::WindowHandle;
 using namespace frmMMHelpers;
 
 void frmMM::txtUserName_Change(const std::string& text) {
-  std::size_t at = text.find(kChannelSeparator);
-  if (at == std::string::npos || unloaded_) return;
-  WindowHandle sender = handleOf(text.substr(0, at));
+  std::optional<config::ChannelMessage> message = config::DecodeChannelMessage(text);
+  if (!message || unloaded_) return;
+  WindowHandle sender = message->sender;
   // Only the program's own configuration window may give it commands.
   if (sender == 0 || p_.windows.processOf(sender) != p_.processes.currentProcessId()) {
     reportError("txtUserName_Change", kModule, "a command from a window of another program was ignored");
@@ -28,7 +28,7 @@ void frmMM::txtUserName_Change(const std::string& text) {
   if (!config_) config_ = program_.ConfigWindows().Create();
   if (config_) config_->TargetHwnd(sender);
   // A message that comes before the last one was taken up adds its commands to the list.
-  std::string commands = text.substr(at + 1);
+  std::string commands = text::join(message->parts, std::string(1, config::kChannelSeparator));
   m_sQdxCmd = m_sQdxCmd.empty() ? commands : m_sQdxCmd + "," + commands;
   ++queuedMessages_;
   p_.windows.setCaption(txtUserName_, "");
@@ -101,9 +101,9 @@ void frmMM::RunCommands() {
 void frmMM::SendAnswer(bool ok, const std::vector<std::string>& handled) {
   std::shared_ptr<config::IConfigWindow> config = config_;
   if (!config) return;
-  std::string answer = std::to_string(txtUserName_) + kChannelSeparator + (ok ? "True" : "False");
-  for (const auto& h : handled) answer += kChannelSeparator + h;
-  p_.windows.sendText(config->TargetHwnd(), answer);
+  std::vector<std::string> parts{ok ? "True" : "False"};
+  parts.insert(parts.end(), handled.begin(), handled.end());
+  p_.windows.sendText(config->TargetHwnd(), config::EncodeChannelMessage(txtUserName_, parts));
 }
 
 void frmMM::CleanCommand(const std::string& fileName, bool tempFolder) {

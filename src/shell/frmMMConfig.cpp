@@ -42,8 +42,7 @@ void frmMM::CloseConfigurationAndWait() {
 void frmMM::Change_command(const std::string& text) {
   std::shared_ptr<config::IConfigWindow> config = config_;
   if (!config) return;
-  std::string message = std::to_string(txtUserName_) + kChannelSeparator + "True" + kChannelSeparator + text;
-  p_.windows.sendText(config->TargetHwnd(), message);
+  p_.windows.sendText(config->TargetHwnd(), config::EncodeChannelMessage(txtUserName_, {"True", text}));
 }
 
 void frmMM::OpenConfiguration(const std::string& page) {
