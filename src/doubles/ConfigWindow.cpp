@@ -11,22 +11,21 @@ std::unique_ptr<config::IConfigWindow> ConfigWindows::Create() {
   return c;
 }
 
-ConfigWindow::ConfigWindow(ConfigWindows& factory) : f_(factory) {
-  f_.report.call("config created");
-  f_.report.show("config", "controller created");
+ConfigWindow::ConfigWindow(ConfigWindows& factory) : f_(factory), report_(factory.report), windows_(factory.windows) {
+  report_.call("config created");
+  report_.show("config", "controller created");
 }
 
 ConfigWindow::~ConfigWindow() {
   destroyWindows();
-  f_.report.call("config released");
-  f_.report.show("config", "controller released");
-  if (f_.last == this) f_.last = nullptr;
+  report_.call("config released");
+  report_.show("config", "controller released");
 }
 
 void ConfigWindow::Show(const std::string& page) {
-  f_.report.call("config show " + page);
+  report_.call("config show " + page);
   if (f_.onShow) f_.onShow();
-  if (platform::IWindows* w = f_.windows) {
+  if (platform::IWindows* w = windows_) {
     if (!window_ || !w->exists(window_)) {
       platform::WindowSpec spec;
       spec.className = "VornexConfigWindow";
@@ -44,27 +43,27 @@ void ConfigWindow::Show(const std::string& page) {
     w->show(window_, platform::ShowCommand::ShowNormal);
   }
   visible = true;
-  f_.report.show("config", "page " + quoted(page.empty() ? "cmdstats" : page));
+  report_.show("config", "page " + quoted(page.empty() ? "cmdstats" : page));
 }
 
 bool ConfigWindow::IsVisible() const {
-  if (platform::IWindows* w = f_.windows) return window_ && w->exists(window_) && w->isVisible(window_);
+  if (platform::IWindows* w = windows_) return window_ && w->exists(window_) && w->isVisible(window_);
   return visible;
 }
 
 void ConfigWindow::BringToFront() {
-  f_.report.call("config to front");
-  f_.report.show("config", "brought to the front");
+  report_.call("config to front");
+  report_.show("config", "brought to the front");
 }
 
 void ConfigWindow::Unload() {
-  f_.report.call("config unload");
+  report_.call("config unload");
   destroyWindows();
   visible = false;
 }
 
 void ConfigWindow::destroyWindows() {
-  platform::IWindows* w = f_.windows;
+  platform::IWindows* w = windows_;
   if (w && window_ && w->exists(window_)) w->destroyWindow(window_);
   window_ = textBox_ = 0;
 }

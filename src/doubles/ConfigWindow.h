@@ -31,7 +31,11 @@ class ConfigWindow : public config::IConfigWindow {
 
  private:
   void destroyWindows();
+  // The factory is asked only while the program runs; what the window's end needs is its own,
+  // since a program may let go of its window after the factory is gone.
   ConfigWindows& f_;
+  Report report_;
+  platform::IWindows* windows_;
   platform::WindowHandle window_ = 0, textBox_ = 0;
 };
 

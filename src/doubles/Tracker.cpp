@@ -8,11 +8,11 @@ std::unique_ptr<browser::IBrowserTracker> TrackerFactory::Create() {
   return std::make_unique<Tracker>(*this);
 }
 
-Tracker::Tracker(TrackerFactory& factory) : f_(factory) {}
+Tracker::Tracker(TrackerFactory& factory) : f_(factory), report_(factory.report) {}
 
 Tracker::~Tracker() {
-  f_.report.call("tracker dropped");
-  f_.report.show("tracker", "dropped");
+  report_.call("tracker dropped");
+  report_.show("tracker", "dropped");
 }
 
 bool Tracker::initialize() {

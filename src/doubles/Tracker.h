@@ -26,6 +26,7 @@ class Tracker : public browser::IBrowserTracker {
 
  private:
   TrackerFactory& f_;
+  Report report_;  // its own: a program may drop its tracker after the factory is gone
 };
 
 class TrackerFactory : public browser::IBrowserTrackerFactory {
