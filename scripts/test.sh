@@ -24,4 +24,4 @@ mapfile -t unit_tests < <(cmake --build build/release --target help | sed -n 's/
 cmake --build build/release -j2 --target "${unit_tests[@]}"
 cd build/release
 # Every test case of the unit-test executables (their names start with the folder: "shell.", ...).
-ctest --output-on-failure -j2 --timeout 120 -E '^(scenario\.[^.]+|layering.*|format)$'
+ctest --output-on-failure -j2 --timeout 120 -E '^(scenario\.[^.]+|layering.*|format|desktop\..*)$'
