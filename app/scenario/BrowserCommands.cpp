@@ -250,7 +250,8 @@ std::vector<Form> browserForms() {
          b->stop();
          r.desk().loop().pumpPending();
        })},
-      {"close WINDOW", onBrowser([](Runner& r, const Statement&, const BrowserPtr& b, const Handle&) {
+      {"close WINDOW [popup URL]", onBrowser([](Runner& r, const Statement& s, const BrowserPtr& b, const Handle&) {
+         if (s.words.size() == 5) b->setUnloadPopup(s.words[4]);
          // A control goes with the window that holds it.
          r.desk().windows().postClose(b->topLevelHandle());
          r.desk().loop().pumpPending();

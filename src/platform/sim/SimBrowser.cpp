@@ -1,6 +1,7 @@
 #include "platform/sim/SimBrowser.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/Text.h"
 #include "platform/dom/FrameLayout.h"
@@ -133,6 +134,11 @@ void SimBrowser::close() {
   closing_ = true;
   events_.fire([](platform::IWebBrowserEvents& s) { s.OnQuit(); });
   trace("OnQuit");
+  if (!gone_ && !unloadPopup_.empty() && showsPages() && top_->doc()) {
+    std::string url = std::exchange(unloadPopup_, std::string());
+    if (setEvent({"unload", "", std::nullopt, -1})) requestNewWindow(url);
+    clearEvent();
+  }
   if (!gone_) owner_.desk().windows().destroy(hwnd_);
 }
 

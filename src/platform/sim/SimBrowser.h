@@ -68,6 +68,9 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   bool loadWaiting() const { return load_ && load_->waiting; }
   // The user closes the window: OnQuit, then the window goes.
   void close();
+  // The page's unload handler asks for a new window on url when the window closes (after
+  // OnQuit, while the page unloads); empty: it asks for none.
+  void setUnloadPopup(std::string url) { unloadPopup_ = std::move(url); }
   // The page asks for a new window: NewWindow2, then, unless cancelled, a window opens on url
   // in the same process (a browser control's in a browser process of its own), named name.
   void requestNewWindow(const std::string& url, const std::string& name = {});
@@ -180,6 +183,7 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   bool menuBar_ = true;
   bool hostCaption_ = false;
   bool registered_ = true;
+  std::string unloadPopup_;
   int settingsReads_ = 0;
   std::uint64_t generation_ = 0;
   std::optional<Load> load_;
