@@ -68,7 +68,8 @@ void browserWindowCommand(Runner& r, const Statement& s) {
 
 browser::clsIEcollection& needTracker(Runner& r) {
   auto& p = r.ext<ShellState>().needRunning();
-  browser::clsIEcollection* c = p.standIns->tracker ? p.standIns->tracker->Collection() : nullptr;
+  ProgramTracker* t = p.standIns->programTrackers.current;
+  browser::clsIEcollection* c = t ? t->Collection() : nullptr;
   if (!c) throw ScenarioError("the running program has no tracker (the protection is off)");
   return *c;
 }
@@ -148,7 +149,7 @@ void loginCommand(Runner& r, const Statement& s) {
   const std::string usage = "show | answer ok|cancel";
   needWords(s, 1, 2, usage);
   auto& p = r.ext<ShellState>().needRunning();
-  StandInLoginDialog* d = p.standIns->loginDialog;
+  LoginDialog* d = p.standIns->loginDialogs.shown;
   if (s.words[1] == "show") {
     needWords(s, 1, 1, usage);
     r.say("login", d ? std::string("a browser window's password dialog is shown") : std::string("no password dialog is shown"));

@@ -42,7 +42,7 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   platform::DocumentPtr document() const override;
   std::string locationURL() const override { return gone_ ? std::string() : location_; }
   std::string locationName() const override;
-  int readyState() const override { return gone_ ? 0 : readyState_; }
+  platform::ReadyState readyState() const override { return gone_ ? platform::kUninitialized : readyState_; }
   bool busy() const override { return !gone_ && busy_; }
   platform::WindowHandle hwnd() const override { return gone_ || kind_ == BrowserKind::Control ? 0 : hwnd_; }
   bool visible() const override;
@@ -157,11 +157,11 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   bool loadFrames(const std::shared_ptr<dom::Window>& parent, std::uint64_t generation, int depth);
   void attachFrame(const std::shared_ptr<dom::Node>& element, const std::shared_ptr<dom::Window>& fw,
                    const std::shared_ptr<dom::Document>& doc);
-  void setReadyStateOfTree(const std::shared_ptr<dom::Window>& w, const std::string& state);
+  void setReadyStateOfTree(const std::shared_ptr<dom::Window>& w, platform::ReadyState state);
   // A load given up (stopped or superseded): no page of the window is left "loading"; the
   // window's ready state becomes that of its least loaded page.
   void abandonLoad();
-  int treeReadyState() const;
+  platform::ReadyState treeReadyState() const;
   std::shared_ptr<dom::Window> frameByName(const std::shared_ptr<dom::Window>& w, const std::string& name) const;
   std::shared_ptr<dom::Window> frameAt(int index) const;
   std::shared_ptr<platform::IBrowserObject> dispFor(const std::shared_ptr<dom::Window>& w, bool isTop);
@@ -179,7 +179,7 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   BrowserKind kind_;
   std::shared_ptr<dom::Window> top_ = std::make_shared<dom::Window>();
   std::string location_;
-  int readyState_ = platform::kUninitialized;
+  platform::ReadyState readyState_ = platform::kUninitialized;
   bool busy_ = false;
   std::string status_;
   bool gone_ = false;
