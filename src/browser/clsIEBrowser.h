@@ -26,6 +26,7 @@
 #include "password/ILoginDialog.h"
 #include "platform/IBrowser.h"
 #include "platform/IHtml.h"
+#include "store/clsXMLCol.h"
 #include "store/clsXMLrecordset.h"
 
 namespace vornex::browser {
@@ -86,8 +87,12 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
   bool forceProcess = false;      // the next DocumentComplete walks the document
   std::string pageDomain;         // document.domain of the top document at the last completion
   platform::ElementPtr currentImage;                    // the image ScanImages examines
-  std::unique_ptr<store::clsXMLrecordset> floatSetA;    // float candidate sets, alive during one ScanImages
-  std::unique_ptr<store::clsXMLrecordset> floatSetB;
+  // Float candidate sets, alive during one ScanImages: standalone lists of "floatcontrol" records
+  // whose url is "id,top,left,width,height". Set A holds hidden or framed layers, set B shown
+  // ones; a walk that lets messages run holds its own share, so a walk started meanwhile for the
+  // same window can't pull them away under it.
+  std::shared_ptr<store::clsXMLrecordset> floatSetA;
+  std::shared_ptr<store::clsXMLrecordset> floatSetB;
 
   // ===========================================================================================
   // Script-scan state
@@ -196,6 +201,11 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
   void YieldToMessages();
   std::string GetAttributeText(const platform::ElementPtr& element, const std::string& name,
                                const std::string& mustContain, int flags);
+  // The steps of ScanImages: an image's DIV and IFRAME containers go to the float sets, a layer
+  // is recorded in set A or B, and the layers found go at the end of the walk.
+  void TrackImageContainers(const platform::ElementPtr& image);
+  void RecordFloatCandidate(const platform::ElementPtr& element);
+  void RemoveFloatingElements(const platform::DocumentPtr& document);
 
   // ===========================================================================================
   // Script annoyances (clsIEBrowser_Scripts.cpp)
@@ -205,6 +215,24 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
                               const platform::DocumentPtr& document, std::string& code);
   std::string GetTimeout(const platform::ElementPtr& script, std::int32_t start, std::int32_t& commaPos,
                          const std::string& quote, std::int32_t& delay);
+
+ private:
+  // --- page walk and script scan helpers ---
+  bool Enabled(int kind) const {
+    return kind >= 0 && kind < state::kAnnoyanceCount && ctx_.state.annoyances[static_cast<std::size_t>(kind)].enabled;
+  }
+  // The web-bug test of one image of ScanImages.
+  void CheckWebBug(const platform::DocumentPtr& document, const platform::ElementPtr& image);
+  // The scan after its guards; ScanScripts clears the guard when it returns.
+  void ScanScriptsBody(const platform::DocumentPtr& document);
+  // The timer steps for the setTimeout at p of a script's text; false when no comma follows it
+  // (the script's timers are done).
+  bool CutTimer(const platform::ElementPtr& script, std::size_t p, const std::string& location,
+                const std::string& domain, std::string& handled);
+  // The document store the standalone float sets are made in (they never reach a file).
+  std::unique_ptr<store::clsXMLCol> floatStore_;
+
+ public:
 
  private:
   // Quick disable: Ctrl or Shift held, or the protection off.
