@@ -161,7 +161,9 @@ struct Fixture {
   std::shared_ptr<browser::clsIEBrowser> handler;
   std::shared_ptr<PageBrowser> browser = std::make_shared<PageBrowser>();
 
-  explicit Fixture(bool longRuleList) {
+  enum class Rules { None, Defaults, Long };
+  explicit Fixture(Rules which) {
+    const bool longRuleList = which == Rules::Long;
     state::fillAnnoyanceTable(appState);
     for (auto& row : appState.annoyances) row.enabled = true;
     appState.ie6OrLater = true;
@@ -183,7 +185,8 @@ struct Fixture {
     rules = std::make_unique<store::clsXMLrecordset>(*col);
     rules->Source("adcontrol");
     rules->Filter("");
-    host.rules = rules.get();
+    // Without a recordset every decision answers "no rule" at once: what the walk itself costs.
+    host.rules = which == Rules::None ? nullptr : rules.get();
     context = std::make_shared<browser::BrowserContext>(process.platform(), appState, host, guard, cookies, logins);
     handler = std::make_shared<browser::clsIEBrowser>(context);
     handler->m_shvIE = browser;
@@ -214,8 +217,8 @@ void BM_ParsePage(benchmark::State& st) {
 }
 BENCHMARK(BM_ParsePage)->Unit(benchmark::kMillisecond);
 
-void WalkBenchmark(benchmark::State& st, bool longRuleList) {
-  Fixture f(longRuleList);
+void WalkBenchmark(benchmark::State& st, Fixture::Rules rules) {
+  Fixture f(rules);
   std::int64_t removed = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -233,11 +236,15 @@ void WalkBenchmark(benchmark::State& st, bool longRuleList) {
   st.counters["removed/page"] = static_cast<double>(removed) / static_cast<double>(st.iterations());
 }
 
-void BM_WalkPage(benchmark::State& st) { WalkBenchmark(st, false); }
+void BM_WalkPage(benchmark::State& st) { WalkBenchmark(st, Fixture::Rules::Defaults); }
 BENCHMARK(BM_WalkPage)->Unit(benchmark::kMillisecond);
 
-void BM_WalkPageLongRuleList(benchmark::State& st) { WalkBenchmark(st, true); }
+void BM_WalkPageLongRuleList(benchmark::State& st) { WalkBenchmark(st, Fixture::Rules::Long); }
 BENCHMARK(BM_WalkPageLongRuleList)->Unit(benchmark::kMillisecond);
+
+// The same walk with no rule list at all: the decisions cost nothing, the rest is the walk's own.
+void BM_WalkPageWithoutDecisions(benchmark::State& st) { WalkBenchmark(st, Fixture::Rules::None); }
+BENCHMARK(BM_WalkPageWithoutDecisions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -247,6 +254,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   vornex::bench::printRatio(reporter, "BM_WalkPage", "BM_ParsePage");
   vornex::bench::printRatio(reporter, "BM_WalkPageLongRuleList", "BM_ParsePage");
+  vornex::bench::printRatio(reporter, "BM_WalkPageWithoutDecisions", "BM_ParsePage");
   benchmark::Shutdown();
   return 0;
 }

@@ -20,6 +20,7 @@
 // for its own length; a handler is always made with std::make_shared.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "browser/BrowserContext.h"
@@ -231,6 +232,9 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
                 const std::string& domain, std::string& handled);
   // The document store the standalone float sets are made in (they never reach a file).
   std::unique_ptr<store::clsXMLCol> floatStore_;
+  // The entries of floatSetA and floatSetB, for the test whether a list holds one already.
+  std::set<std::string> floatEntriesA_;
+  std::set<std::string> floatEntriesB_;
 
  public:
 

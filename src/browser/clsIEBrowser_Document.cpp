@@ -4,6 +4,8 @@
 // is counted and shown in the status bar.
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "browser/basAddress.h"
@@ -74,14 +76,6 @@ std::vector<std::string> FloatEntries(store::clsXMLrecordset& set) {
   return out;
 }
 
-// An entry as its list holds it, so one entry is never taken for part of a longer one.
-std::string FloatRecordText(const std::string& record) {
-  std::string escaped = text::replaceAll(record, "&", "&amp;");
-  escaped = text::replaceAll(escaped, "<", "&lt;");
-  escaped = text::replaceAll(escaped, ">", "&gt;");
-  return "<url>" + escaped + "</url>";
-}
-
 // Still part of the document: its topmost ancestor is the document's root.
 bool InPage(const platform::ElementPtr& element, const platform::DocumentPtr& document) {
   platform::ElementPtr top = element;
@@ -89,8 +83,38 @@ bool InPage(const platform::ElementPtr& element, const platform::DocumentPtr& do
   return top == document->documentElement();
 }
 
-void AddFloatEntry(store::clsXMLrecordset& set, const std::string& record) {
-  if (!set.Contains(FloatRecordText(record))) set.AddNew("url", record);
+// The elements of a page by id, for the many look-ups of one float removal (every area meets every
+// layer): the first element with the id that is still in the page, as getElementById finds it. An
+// id that no element has exactly is left to getElementById, which also matches without regard to
+// case and by name.
+class ElementsById {
+ public:
+  ElementsById(platform::DocumentPtr document, const std::set<std::string>& wanted) : document_(std::move(document)) {
+    for (const auto& e : document_->all())
+      if (std::string id = e->id(); wanted.count(id)) byId_[id].push_back(e);
+  }
+  platform::ElementPtr Find(const std::string& id) {
+    auto it = byId_.find(id);
+    if (it == byId_.end()) {
+      platform::ElementList found;
+      if (platform::ElementPtr e = document_->getElementById(id)) found.push_back(e);
+      it = byId_.emplace(id, std::move(found)).first;
+    }
+    for (const auto& e : it->second)
+      if (InPage(e, document_)) return e;
+    return nullptr;
+  }
+
+ private:
+  platform::DocumentPtr document_;
+  std::map<std::string, platform::ElementList> byId_;
+};
+
+// Adds an entry to a float list unless the list holds it already. The list's entries are also
+// kept as a set beside it, so the test is exact (one entry is never taken for part of a longer
+// one) and costs no writing out of the list.
+void AddFloatEntry(store::clsXMLrecordset& set, std::set<std::string>& entries, const std::string& record) {
+  if (entries.insert(record).second) set.AddNew("url", record);
 }
 
 }  // namespace
@@ -278,8 +302,14 @@ void clsIEBrowser::ScanImages(const platform::DocumentPtr& document) {
     set->Source("floatcontrol");
     return set;
   };
-  if (!floatSetA) floatSetA = makeSet();
-  if (!floatSetB) floatSetB = makeSet();
+  if (!floatSetA) {
+    floatSetA = makeSet();
+    floatEntriesA_.clear();
+  }
+  if (!floatSetB) {
+    floatSetB = makeSet();
+    floatEntriesB_.clear();
+  }
 
   for (const auto& image : images) {
     currentImage = image;
@@ -340,10 +370,15 @@ void clsIEBrowser::TrackImageContainers(const platform::ElementPtr& image) {
 void clsIEBrowser::RecordFloatCandidate(const platform::ElementPtr& element) {
   if (!element || !floatSetA || !floatSetB) return;
   const std::string id = element->id();
-  const std::string outer = element->outerHTML();
+  // The markup is written out only for an element that gets that far.
+  std::optional<std::string> markup;
+  auto outer = [&]() -> const std::string& {
+    if (!markup) markup = element->outerHTML();
+    return *markup;
+  };
   bool noId = false;
   if (id.empty())
-    noId = (text::contains(outer, "MAP name=") || !element->getElementsByTagName("SCRIPT").empty()) &&
+    noId = (text::contains(outer(), "MAP name=") || !element->getElementsByTagName("SCRIPT").empty()) &&
            !element->getElementsByTagName("TBODY").empty();
   if (id.empty() && !noId) return;
 
@@ -356,17 +391,17 @@ void clsIEBrowser::RecordFloatCandidate(const platform::ElementPtr& element) {
   bool iframe = element->tagName() == "IFRAME";
   if (!iframe && !positioned) return;
 
-  if (text::contains(outer, "onload=" + id)) noId = true;
+  if (text::contains(outer(), "onload=" + id)) noId = true;
   bool hiddenish = text::toLower(element->tagName()) != "div" ||
                    (style && LowerEquals(style->visibility(), "hidden")) || (style && LowerEquals(style->display(), "none"));
   const std::string record = id + "," + top + "," + left + "," + width + "," + height;
 
   bool shown = (zIndex.empty() && left.empty() && top.empty()) ? !(hiddenish && noId) : !hiddenish;
-  if (!text::contains(outer, "IFRAME") && !text::contains(outer, "MAP name=") && shown) {
-    AddFloatEntry(*floatSetB, record);
+  if (!text::contains(outer(), "IFRAME") && !text::contains(outer(), "MAP name=") && shown) {
+    AddFloatEntry(*floatSetB, floatEntriesB_, record);
   } else if ((!height.empty() || !width.empty() || !left.empty() || !top.empty()) &&
              (iframe || element->readyState() != "uninitialized")) {
-    AddFloatEntry(*floatSetA, record);
+    AddFloatEntry(*floatSetA, floatEntriesA_, record);
   }
   YieldToMessages();
 }
@@ -383,16 +418,14 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
     RemoveAnnoyance(state::kFloat, id, element, owner ? owner->locationHref() : std::string(),
                     owner ? owner->domain() : std::string());
   };
-  // Every area meets every layer, so an element is looked up by its id once, and again only once
-  // it has left the page.
-  std::map<std::string, platform::ElementPtr> byId;
-  auto lookup = [&](const std::string& id) {
-    auto it = byId.find(id);
-    if (it != byId.end() && (!it->second || InPage(it->second, document))) return it->second;
-    return byId[id] = document->getElementById(id);
-  };
   std::vector<FloatEntry> shown;
-  for (const auto& layerText : layers) shown.push_back(ParseFloatEntry(layerText));
+  std::set<std::string> ids;
+  for (const auto& layerText : layers) {
+    shown.push_back(ParseFloatEntry(layerText));
+    ids.insert(shown.back().id);
+  }
+  for (const auto& areaText : areas) ids.insert(ParseFloatEntry(areaText).id);
+  ElementsById byId(document, ids);
   // A shown layer inside the area of a hidden or framed one goes for each image of it that runs
   // a script when it arrives.
   for (const auto& areaText : areas) {
@@ -400,7 +433,7 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
     for (const auto& b : shown) {
       bool inside = (b.top >= a.top || b.left >= a.left) && a.top + a.height >= b.top + b.height && b.left >= a.left;
       if (!inside) continue;
-      platform::ElementPtr element = lookup(b.id);
+      platform::ElementPtr element = byId.Find(b.id);
       if (!element) continue;
       for (const auto& img : element->getElementsByTagName("IMG"))
         if (!img->property("onload").value_or("").empty()) removeLayer(element, b.id);
@@ -416,7 +449,7 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
       continue;
     }
     FloatEntry a = ParseFloatEntry(url);
-    if (platform::ElementPtr element = document->getElementById(a.id)) removeLayer(element, a.id);
+    if (platform::ElementPtr element = byId.Find(a.id)) removeLayer(element, a.id);
     floatSetA->Delete();
   }
 }

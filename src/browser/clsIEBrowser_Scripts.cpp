@@ -58,6 +58,14 @@ bool SamePage(const std::string& pageAddress, const std::string& target) {
   return after.empty() || after[0] == '?' || after[0] == '#' || (page.empty());
 }
 
+// The element's innerHTML is empty: it holds nothing, or only empty text. Asked without writing
+// the markup out, which for a body is the whole page.
+bool EmptyMarkup(const platform::ElementPtr& element) {
+  for (platform::ElementPtr child = element->firstChild(); child; child = child->nextSibling())
+    if (child->nodeType() != platform::NodeType::Text || !child->nodeValue().empty()) return false;
+  return true;
+}
+
 // A refresh address as written: blanks and one pair of quotes around it dropped.
 std::string CleanRefreshTarget(std::string target) {
   target = text::trim(target);
@@ -91,7 +99,7 @@ void clsIEBrowser::ScanScriptsBody(const platform::DocumentPtr& document) {
       for (const auto& meta : head->getElementsByTagName("META")) {
         if (text::toLower(meta->property("httpEquiv").value_or("")) != "refresh") continue;
         // A page that is nothing but a redirect is left alone, and nothing else in it is scanned.
-        if (body->innerHTML().empty()) return;
+        if (EmptyMarkup(body)) return;
         const std::string content = meta->property("content").value_or("");
         std::size_t semicolon = content.find(';');
         double delay = semicolon != npos && semicolon >= 1 ? text::leadingNumber(content.substr(0, semicolon))
