@@ -124,7 +124,7 @@ void AddFloatEntry(store::clsXMLrecordset& set, std::set<std::string>& entries, 
 // ---------------------------------------------------------------------------------------------
 
 void clsIEBrowser::DocumentComplete(const std::shared_ptr<platform::IBrowserObject>& pDisp, const std::string& url) {
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (url.empty() || downloadNavigation) return;
   if (Suspended() && !newWindowPending) return;
   if (IsWebAddress(url)) {
@@ -158,7 +158,7 @@ void clsIEBrowser::DocumentComplete(const std::shared_ptr<platform::IBrowserObje
 }
 
 void clsIEBrowser::ProcessDocument(const platform::DocumentPtr& target, bool keepStatus, bool evenWhileLoading) {
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (Suspended() || !target) return;
   platform::DocumentPtr doc = GetDocument(target);
   if (!doc) return;
@@ -222,7 +222,7 @@ void clsIEBrowser::RemoveFlash(const platform::DocumentPtr& document) {
 
 void clsIEBrowser::CheckFlashObject(const platform::ElementPtr& element) {
   if (!element) return;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   const bool ie6 = ctx_.state.ie6OrLater;
   for (const auto& param : element->getElementsByTagName("PARAM")) {
     std::string name = text::toLower(param->property("Name").value_or(""));
@@ -242,7 +242,7 @@ void clsIEBrowser::CheckFlashObject(const platform::ElementPtr& element) {
 
 void clsIEBrowser::CheckAdNetworkScripts(const platform::DocumentPtr& document) {
   if (!document) return;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   platform::ElementPtr root = document->documentElement();
   const std::string& name = ctx_.state.adNetworkName;
   const std::string& domain = ctx_.state.adNetworkDomain;
@@ -272,7 +272,7 @@ void clsIEBrowser::CheckAdNetworkScripts(const platform::DocumentPtr& document) 
 
 void clsIEBrowser::CheckFloatingLists(const platform::DocumentPtr& document) {
   if (!Enabled(state::kFloat) || Suspended() || !document) return;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   platform::ElementPtr root = document->documentElement();
   if (!root) return;
   if (text::toLower(root->readyState()) == "loading" && !ctx_.state.ie6OrLater) return;
@@ -292,7 +292,7 @@ void clsIEBrowser::CheckFloatingLists(const platform::DocumentPtr& document) {
 
 void clsIEBrowser::ScanImages(const platform::DocumentPtr& document) {
   if (!document) return;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   platform::ElementList images = document->images();
   if (images.empty()) return;
   if (!floatStore_) floatStore_ = std::make_unique<store::clsXMLCol>(store::StoreContext{ctx_.platform.files, ctx_.platform.folders});
@@ -408,7 +408,7 @@ void clsIEBrowser::RecordFloatCandidate(const platform::ElementPtr& element) {
 
 void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document) {
   if (!document || !floatSetA || !floatSetB) return;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   std::vector<std::string> areas = FloatEntries(*floatSetA);
   std::vector<std::string> layers = FloatEntries(*floatSetB);
   if (areas.empty() || layers.empty()) return;
@@ -461,7 +461,7 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
 bool clsIEBrowser::RemoveAnnoyance(std::int32_t kind, const std::string& item, const platform::ElementPtr& element,
                                    const std::string& location, const std::string& domain) {
   if (!Enabled(kind) || !element) return false;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (!ReadyForRemoval(element, ctx_.state.ie6OrLater)) return false;
   if (ctx_.Allowed(location, domain, "Block", std::to_string(kind) + "^" + item) == kAllowedByRule) return false;
   if (kind == state::kFlash) {

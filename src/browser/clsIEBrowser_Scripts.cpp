@@ -82,7 +82,7 @@ void clsIEBrowser::ScanScripts(const platform::DocumentPtr& document) {
   if (!document) return;
   if (!Enabled(state::kTimer) && !Enabled(state::kDialog) && !Enabled(state::kMsgBox)) return;
   if (scriptScanGuard || Suspended()) return;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   ScanScriptsBody(document);
   scriptScanGuard = false;
 }
