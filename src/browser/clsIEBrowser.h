@@ -8,9 +8,6 @@
 //   clsIEBrowser_NewWindow.cpp the pop-up decision: NewWindow2, CAllow, ShowActionStatus
 //   clsIEBrowser_Document.cpp  the page walk: DocumentComplete, ProcessDocument, the detectors
 //   clsIEBrowser_Scripts.cpp   the script annoyances: ScanScripts, CheckMessageBoxHandler, GetTimeout
-//   clsIEBrowser_Pending.cpp   interim definitions of the members whose own file is not written
-//                              yet; whoever writes a member's file deletes its interim definition
-//                              there (the linker reports a member defined twice)
 // The content filter and navigation guard, and the cookie engine's hooks, are members that hand
 // over to the hook interfaces of the context (INavigationGuard, ICookieHooks), so that those
 // parts can be built outside this class and tested without it.

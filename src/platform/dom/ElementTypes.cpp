@@ -118,4 +118,9 @@ bool isRawTextElement(std::string_view tag) { return hasFlag(tag, kRawTag); }
 bool keepsWhitespace(std::string_view tag) { return hasFlag(tag, kKeepBlanksTag); }
 bool isHiddenTextElement(std::string_view tag) { return hasFlag(tag, kHiddenTextTag); }
 
+bool isAddressAttribute(std::string_view lowerName) {
+  return lowerName == "href" || lowerName == "src" || lowerName == "action" || lowerName == "background" ||
+         lowerName == "codebase" || lowerName == "data" || lowerName == "lowsrc" || lowerName == "dynsrc";
+}
+
 }  // namespace vornex::dom
