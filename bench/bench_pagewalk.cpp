@@ -102,7 +102,7 @@ class PageBrowser : public platform::IWebBrowser {
   platform::DocumentPtr document() const override { return doc; }
   std::string locationURL() const override { return kUrl; }
   std::string locationName() const override { return "News"; }
-  int readyState() const override { return platform::kComplete; }
+  platform::ReadyState readyState() const override { return platform::kComplete; }
   bool busy() const override { return false; }
   platform::WindowHandle hwnd() const override { return 1; }
   bool visible() const override { return true; }
@@ -194,7 +194,7 @@ struct Fixture {
 
   std::shared_ptr<dom::Document> Parse() {
     auto doc = dom::Document::fromHtml(Page(), kUrl);
-    doc->setReadyState("complete");
+    doc->setReadyState(platform::kComplete);
     return doc;
   }
   void Walk(const std::shared_ptr<dom::Document>& doc) {

@@ -75,7 +75,7 @@ TEST_F(PageWalkTest, TheSameAddressAgainOnlyLosesItsNewMovies) {
 
 TEST_F(PageWalkTest, ALoadingPageOnlyLosesItsMoviesAndIsWalkedAgainLater) {
   open("http://www.news.example/", kFlashPage);
-  window->topDocument()->setReadyState("loading");
+  window->topDocument()->setReadyState(platform::kLoading);
   handler->lastProcessedHref = "http://www.news.example/";
   handler->ProcessDocument(page(), false, false);
   EXPECT_FALSE(present("banner"));
@@ -153,7 +153,7 @@ TEST_F(PageWalkTest, HiddenOrLoadingMoviesAreExaminedOnVersionSixOrLater) {
     SCOPED_TRACE(std::string(c.ie6 ? "version 6" : "version 5") + (c.loading ? ", loading" : ""));
     appState.ie6OrLater = c.ie6;
     auto doc = dom::Document::fromHtml(page, "http://www.news.example/");
-    doc->setReadyState(c.loading ? "loading" : "complete");
+    doc->setReadyState(c.loading ? platform::kLoading : platform::kComplete);
     handler->RemoveFlash(doc);
     EXPECT_EQ(doc->getElementById("hidden") == nullptr, c.removed);
   }
@@ -268,7 +268,7 @@ TEST_F(PageWalkTest, DefinitionListLayersAreLookedForInTheDocumentWalked) {
       "<body><div id=flyer style=\"position:absolute;left:50px;top:80px\"><dl><dd><a onclick=\"flyer=0\">x</a></dd></dl>"
       "</div></body>",
       "http://www.news.example/frame.html");
-  frame->setReadyState("complete");
+  frame->setReadyState(platform::kComplete);
   handler->CheckFloatingLists(frame);
   EXPECT_EQ(frame->getElementById("flyer"), nullptr);
 }

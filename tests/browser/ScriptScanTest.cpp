@@ -176,7 +176,7 @@ TEST_F(ScriptScanTest, AnAllowedTimerIsLeftAlone) {
 // A script of a page still loading reads as loading: it is scanned once the page has arrived.
 TEST_F(ScriptScanTest, TheTimersOfAPageStillLoadingWaitForIt) {
   open("http://www.news.example/", "<body><script id=s>setTimeout('showAd()', 10000)</script></body>");
-  window->topDocument()->setReadyState("loading");
+  window->topDocument()->setReadyState(platform::kLoading);
   handler->ScanScripts(page());
   EXPECT_EQ(script("s"), "setTimeout('showAd()', 10000)");
   EXPECT_EQ(counter(state::kTimer), 0);
