@@ -1,0 +1,229 @@
+#include "store/RecordQuery.h"
+
+namespace vornex::store {
+namespace {
+
+bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Names that XPath reads as operators or node types in some positions: never taken as fields.
+bool isReserved(std::string_view n) {
+  return n == "and" || n == "or" || n == "div" || n == "mod" || n == "node" || n == "text" || n == "comment" ||
+         n == "processing-instruction";
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view s) : s_(s) {}
+
+  std::optional<RecordQuery> run() {
+    RecordQuery q;
+    if (!name(q.root) || !eat('/') || !name(q.record)) return std::nullopt;
+    if (pos_ == s_.size()) return q;
+    if (!eat('[')) return std::nullopt;
+    q_ = &q;
+    int top = orExpr();
+    if (top < 0) return std::nullopt;
+    blanks();
+    if (!eat(']') || pos_ != s_.size()) return std::nullopt;
+    q.top = top;
+    return q;
+  }
+
+ private:
+  void blanks() {
+    while (pos_ < s_.size() && isBlank(s_[pos_])) ++pos_;
+  }
+  bool eat(char c) {
+    if (pos_ < s_.size() && s_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  bool peek(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
+  // A name made of plain characters, not followed by more name characters.
+  bool name(std::string_view& out) {
+    std::size_t start = pos_;
+    if (pos_ >= s_.size() || !isNameStart(s_[pos_])) return false;
+    while (pos_ < s_.size() && isNameChar(s_[pos_])) ++pos_;
+    // A prefix, a non-ASCII name character: not a shape of ours.
+    if (pos_ < s_.size() && (s_[pos_] == ':' || static_cast<unsigned char>(s_[pos_]) >= 0x80)) return false;
+    out = s_.substr(start, pos_ - start);
+    return true;
+  }
+  // The keyword at the current position, as a whole word; consumed when found.
+  bool keyword(std::string_view k) {
+    if (s_.substr(pos_, k.size()) != k) return false;
+    std::size_t after = pos_ + k.size();
+    if (after < s_.size() && (isNameChar(s_[after]) || s_[after] == ':')) return false;
+    pos_ = after;
+    return true;
+  }
+  // A function name followed by its opening parenthesis.
+  bool function(std::string_view f) {
+    std::size_t keep = pos_;
+    if (keyword(f)) {
+      blanks();
+      if (eat('(')) return true;
+    }
+    pos_ = keep;
+    return false;
+  }
+  bool quoted(std::string& out) {
+    if (!peek('\'') && !peek('"')) return false;
+    char q = s_[pos_++];
+    std::size_t end = s_.find(q, pos_);
+    if (end == std::string_view::npos) return false;
+    out.append(s_.substr(pos_, end - pos_));
+    pos_ = end + 1;
+    return true;
+  }
+  bool literal(std::string& out) {
+    out.clear();
+    if (quoted(out)) return true;
+    if (!function("concat")) return false;
+    int parts = 0;
+    for (;;) {
+      blanks();
+      if (!quoted(out)) return false;
+      ++parts;
+      blanks();
+      if (eat(')')) break;
+      if (!eat(',')) return false;
+    }
+    return parts >= 2;  // concat() of fewer arguments is an error to XPath
+  }
+  bool op(bool& equal) {
+    blanks();
+    if (eat('=')) {
+      equal = true;
+      return true;
+    }
+    if (s_.substr(pos_, 2) == "!=") {
+      pos_ += 2;
+      equal = false;
+      return true;
+    }
+    return false;
+  }
+  int add(RecordQuery::Term t) {
+    q_->terms.push_back(std::move(t));
+    return static_cast<int>(q_->terms.size()) - 1;
+  }
+
+  int orExpr() {
+    int left = andExpr();
+    while (left >= 0) {
+      blanks();
+      if (!keyword("or")) break;
+      int right = andExpr();
+      if (right < 0) return -1;
+      left = add({RecordQuery::Op::Or, {}, {}, left, right});
+    }
+    return left;
+  }
+  int andExpr() {
+    int left = unary();
+    while (left >= 0) {
+      blanks();
+      if (!keyword("and")) break;
+      int right = unary();
+      if (right < 0) return -1;
+      left = add({RecordQuery::Op::And, {}, {}, left, right});
+    }
+    return left;
+  }
+  int unary() {
+    if (++depth_ > 64) return -1;  // deeper nesting is left to XPath
+    int r = unaryInner();
+    --depth_;
+    return r;
+  }
+  int unaryInner() {
+    blanks();
+    if (function("not")) {
+      int inner = orExpr();
+      blanks();
+      if (inner < 0 || !eat(')')) return -1;
+      return add({RecordQuery::Op::Not, {}, {}, inner, -1});
+    }
+    if (eat('(')) {
+      int inner = orExpr();
+      blanks();
+      if (inner < 0 || !eat(')')) return -1;
+      return inner;
+    }
+    if (function("contains")) {
+      RecordQuery::Term t{RecordQuery::Op::Contains, {}, {}};
+      blanks();
+      if (!field(t.name)) return -1;
+      blanks();
+      if (!eat(',')) return -1;
+      blanks();
+      if (!literal(t.value)) return -1;
+      blanks();
+      if (!eat(')')) return -1;
+      return add(std::move(t));
+    }
+    RecordQuery::Term t{RecordQuery::Op::Eq, {}, {}};
+    bool equal = true;
+    if (eat('@')) {
+      if (!field(t.name) || !op(equal)) return -1;
+      blanks();
+      if (!literal(t.value)) return -1;
+      t.op = equal ? RecordQuery::Op::AttrEq : RecordQuery::Op::AttrNe;
+      return add(std::move(t));
+    }
+    if (peek('\'') || peek('"') || s_.substr(pos_, 6) == "concat") {
+      if (!literal(t.value) || !op(equal)) return -1;
+      blanks();
+      if (!field(t.name)) return -1;
+    } else {
+      if (!field(t.name) || !op(equal)) return -1;
+      blanks();
+      if (!literal(t.value)) return -1;
+    }
+    t.op = equal ? RecordQuery::Op::Eq : RecordQuery::Op::Ne;
+    return add(std::move(t));
+  }
+  // A child element's name, not a function call.
+  bool field(std::string_view& out) {
+    if (!name(out) || isReserved(out)) return false;
+    std::size_t keep = pos_;
+    blanks();
+    bool call = peek('(') || peek('/') || peek('[') || peek(':');
+    pos_ = keep;
+    return !call;
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  RecordQuery* q_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<int> RecordQuery::requiredEqualities() const {
+  std::vector<int> out;
+  if (top < 0) return out;
+  std::vector<int> stack{top};
+  while (!stack.empty()) {
+    int t = stack.back();
+    stack.pop_back();
+    const Term& term = terms[static_cast<std::size_t>(t)];
+    if (term.op == Op::And) {
+      stack.push_back(term.right);
+      stack.push_back(term.left);
+    } else if (term.op == Op::Eq) {
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+std::optional<RecordQuery> ParseRecordQuery(std::string_view expression) { return Parser(expression).run(); }
+
+}  // namespace vornex::store
