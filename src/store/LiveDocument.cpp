@@ -171,10 +171,20 @@ void LiveDocument::setText(xmlNode* node, const std::string& raw) {
   const std::string text = text::xmlSafeUtf8(raw);
   const Place p = locate(node);
   if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) {
-    std::vector<xmlNode*> children;
-    for (xmlNode* c = node->children; c != nullptr; c = c->next) children.push_back(c);
-    // Records taken out with the content of the root leave the index below (it starts again).
-    if (!children.empty()) unlinkAndKeep(children);
+    // Mostly one text node that nobody holds: it simply goes.
+    bool plain = retired_.empty();
+    for (xmlNode* c = node->children; c != nullptr && plain; c = c->next)
+      plain = c->children == nullptr && heldBy(c) == 0 && (c->type != XML_ELEMENT_NODE || c->properties == nullptr);
+    if (plain) {
+      while (node->children != nullptr) {
+        XmlNodePtr gone(node->children);  // unlinks and frees
+      }
+    } else {
+      std::vector<xmlNode*> children;
+      for (xmlNode* c = node->children; c != nullptr; c = c->next) children.push_back(c);
+      // Records taken out with the content of the root leave the index below (it starts again).
+      unlinkAndKeep(children);
+    }
     if (!text.empty() || node->type == XML_ATTRIBUTE_NODE) addText(node, text);
   } else {
     // Text, CDATA, comment, processing instruction: the text is their content.

@@ -319,26 +319,47 @@ bool RecordIndex::matches(const Entry& e, const RecordQuery& q, int term) const 
   return false;
 }
 
+bool RecordIndex::resolve(const RecordQuery& q, std::size_t i) {
+  const auto& t = q.terms[i];
+  if (resolved_[i].field >= 0) return true;
+  int id = fieldId(t.name, true);
+  resolved_[i].field = id;
+  if (t.op != RecordQuery::Op::Contains) {
+    const Field& f = *fields_[static_cast<std::size_t>(id)];
+    auto it = f.values.find(t.value);
+    resolved_[i].value = it == f.values.end() ? nullptr : it->second.get();
+  }
+  return usable_;
+}
+
 std::optional<std::vector<xmlNode*>> RecordIndex::select(const RecordQuery& q) {
   if (!usable_) return std::nullopt;
   std::vector<xmlNode*> out;
   resolved_.assign(q.terms.size(), Resolved{});
+  // The smallest list of records that every selected record must be in. A value no record holds
+  // settles it at once (as long as every other term is one the index answers).
+  const Ordered* driver = nullptr;
+  int driverTerm = -1;
+  bool none = false;
+  for (int r = 0; r < q.requiredCount && !none; ++r) {
+    const auto t = static_cast<std::size_t>(q.required[static_cast<std::size_t>(r)]);
+    if (!resolve(q, t)) return std::nullopt;
+    const Value* v = resolved_[t].value;
+    if (v == nullptr) none = true;
+    else if (driver == nullptr || v->records.size() < driver->size()) {
+      driver = &v->records;
+      driverTerm = static_cast<int>(t);
+    }
+  }
   bool attributeDriven = false;
   for (std::size_t i = 0; i < q.terms.size(); ++i) {
     const auto& t = q.terms[i];
     switch (t.op) {
       case RecordQuery::Op::Eq:
       case RecordQuery::Op::Ne:
-      case RecordQuery::Op::Contains: {
-        int id = fieldId(t.name, true);
-        resolved_[i].field = id;
-        if (t.op != RecordQuery::Op::Contains) {
-          const Field& f = *fields_[static_cast<std::size_t>(id)];
-          auto it = f.values.find(std::string_view(t.value));
-          resolved_[i].value = it == f.values.end() ? nullptr : it->second.get();
-        }
+      case RecordQuery::Op::Contains:
+        if (!none && !resolve(q, i)) return std::nullopt;
         break;
-      }
       case RecordQuery::Op::AttrEq:
         // Only attribute tests on "deleted" are indexed.
         if (t.name != "deleted") return std::nullopt;
@@ -353,17 +374,11 @@ std::optional<std::vector<xmlNode*>> RecordIndex::select(const RecordQuery& q) {
   }
   // Indexing a field may have met something only XPath compares rightly.
   if (!usable_) return std::nullopt;
-
-  // The smallest list of records that every selected record must be in.
-  const Ordered* driver = nullptr;
-  for (int t : q.requiredEqualities()) {
-    const Value* v = resolved_[static_cast<std::size_t>(t)].value;
-    if (v == nullptr) return out;  // no record holds that value
-    if (driver == nullptr || v->records.size() < driver->size()) driver = &v->records;
-  }
+  if (none) return out;
   if (driver == nullptr) driver = attributeDriven ? attributed_.get() : all_.get();
   out.reserve(driver->size());
-  if (q.top < 0) {
+  // A lone equality: its list is the answer.
+  if (q.top < 0 || q.top == driverTerm) {
     driver->each([&](Entry* e) { out.push_back(e->node); });
   } else {
     driver->each([&](Entry* e) {

@@ -73,6 +73,9 @@ class RecordIndex {
   void extractAttribute(Entry& e);
   Entry* entryOf(const xmlNode* record) const;
   bool matches(const Entry& e, const RecordQuery& q, int term) const;
+  // Finds the field and the interned value of term i (once per query); false when the index
+  // can't be used any more.
+  bool resolve(const RecordQuery& q, std::size_t i);
 
   std::string record_;
   xmlNode* root_ = nullptr;

@@ -19,6 +19,7 @@ class Parser {
 
   std::optional<RecordQuery> run() {
     RecordQuery q;
+    q.terms.reserve(12);
     if (!name(q.root) || !eat('/') || !name(q.record)) return std::nullopt;
     if (pos_ == s_.size()) return q;
     if (!eat('[')) return std::nullopt;
@@ -28,6 +29,7 @@ class Parser {
     blanks();
     if (!eat(']') || pos_ != s_.size()) return std::nullopt;
     q.top = top;
+    findRequired(q, top);
     return q;
   }
 
@@ -71,29 +73,42 @@ class Parser {
     pos_ = keep;
     return false;
   }
-  bool quoted(std::string& out) {
+  bool quoted(std::string_view& out) {
     if (!peek('\'') && !peek('"')) return false;
     char q = s_[pos_++];
     std::size_t end = s_.find(q, pos_);
     if (end == std::string_view::npos) return false;
-    out.append(s_.substr(pos_, end - pos_));
+    out = s_.substr(pos_, end - pos_);
     pos_ = end + 1;
     return true;
   }
-  bool literal(std::string& out) {
-    out.clear();
+  bool literal(std::string_view& out) {
     if (quoted(out)) return true;
     if (!function("concat")) return false;
+    std::string joined;
     int parts = 0;
     for (;;) {
       blanks();
-      if (!quoted(out)) return false;
+      std::string_view piece;
+      if (!quoted(piece)) return false;
+      joined.append(piece);
       ++parts;
       blanks();
       if (eat(')')) break;
       if (!eat(',')) return false;
     }
-    return parts >= 2;  // concat() of fewer arguments is an error to XPath
+    if (parts < 2) return false;  // concat() of fewer arguments is an error to XPath
+    out = q_->joined.emplace_back(std::move(joined));
+    return true;
+  }
+  static void findRequired(RecordQuery& q, int t) {
+    const RecordQuery::Term& term = q.terms[static_cast<std::size_t>(t)];
+    if (term.op == RecordQuery::Op::And) {
+      findRequired(q, term.left);
+      findRequired(q, term.right);
+    } else if (term.op == RecordQuery::Op::Eq && q.requiredCount < static_cast<int>(q.required.size())) {
+      q.required[static_cast<std::size_t>(q.requiredCount++)] = t;
+    }
   }
   bool op(bool& equal) {
     blanks();
@@ -205,24 +220,6 @@ class Parser {
 };
 
 }  // namespace
-
-std::vector<int> RecordQuery::requiredEqualities() const {
-  std::vector<int> out;
-  if (top < 0) return out;
-  std::vector<int> stack{top};
-  while (!stack.empty()) {
-    int t = stack.back();
-    stack.pop_back();
-    const Term& term = terms[static_cast<std::size_t>(t)];
-    if (term.op == Op::And) {
-      stack.push_back(term.right);
-      stack.push_back(term.left);
-    } else if (term.op == Op::Eq) {
-      out.push_back(t);
-    }
-  }
-  return out;
-}
 
 std::optional<RecordQuery> ParseRecordQuery(std::string_view expression) { return Parser(expression).run(); }
 

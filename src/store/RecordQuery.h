@@ -7,7 +7,9 @@
 // helper writes for a value holding both kinds of quote. Anything else (numbers, other functions,
 // other axes, several predicates, names with prefixes) is not one of these shapes: the caller
 // hands the whole expression to XPath.
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +21,8 @@ struct RecordQuery {
   enum class Op : std::uint8_t { Eq, Ne, Contains, AttrEq, AttrNe, And, Or, Not };
   struct Term {
     Op op;
-    std::string_view name;  // field or attribute name (inside the parsed expression)
-    std::string value;      // the literal's text
+    std::string_view name;   // field or attribute name (inside the parsed expression)
+    std::string_view value;  // the literal's text (inside the expression, or in `joined`)
     int left = -1;          // operands of And, Or (both) and Not (left only)
     int right = -1;
   };
@@ -29,10 +31,12 @@ struct RecordQuery {
   std::string_view record;
   std::vector<Term> terms;
   int top = -1;  // the predicate's top term; -1: the plain record path
-
-  // The terms that every selected record must satisfy as field='literal': the equality terms of
-  // the top-level conjunction.
-  std::vector<int> requiredEqualities() const;
+  // Terms that every selected record must satisfy as field='literal': equality terms of the
+  // top-level conjunction (the first few of them; any of them narrows the search).
+  std::array<int, 8> required{};
+  int requiredCount = 0;
+  // The texts of concat() literals.
+  std::deque<std::string> joined;
 };
 
 // Reads an expression; nullopt when it is not one of the shapes above. The views point into
