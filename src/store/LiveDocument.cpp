@@ -255,19 +255,17 @@ RecordIndex* LiveDocument::indexFor(std::string_view root, std::string_view reco
 
 std::optional<std::vector<xmlNode*>> LiveDocument::select(std::string_view expression) {
   if (doc_ == nullptr) return std::nullopt;
-  auto q = ParseRecordQuery(expression);
-  if (!q) return std::nullopt;
-  RecordIndex* ix = indexFor(q->root, q->record);
+  if (!ParseRecordQuery(expression, query_)) return std::nullopt;
+  RecordIndex* ix = indexFor(query_.root, query_.record);
   // No root element of that name (or one in a namespace): the path selects nothing.
   if (ix == nullptr) return std::vector<xmlNode*>();
-  return ix->select(*q);
+  return ix->select(query_);
 }
 
 std::optional<std::vector<xmlNode*>> LiveDocument::markedDeleted(std::string_view recordPath) {
   if (doc_ == nullptr) return std::nullopt;
-  auto q = ParseRecordQuery(recordPath);
-  if (!q || q->top >= 0) return std::nullopt;
-  RecordIndex* ix = indexFor(q->root, q->record);
+  if (!ParseRecordQuery(recordPath, query_) || query_.top >= 0) return std::nullopt;
+  RecordIndex* ix = indexFor(query_.root, query_.record);
   if (ix == nullptr) return std::vector<xmlNode*>();
   if (!ix->usable()) return std::nullopt;
   return ix->markedDeleted();

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/RecordQuery.h"
 #include "store/XmlDoc.h"
 
 namespace vornex::store {
@@ -92,6 +93,7 @@ class LiveDocument {
   std::unordered_map<xmlNode*, Retired> retired_;
   std::unique_ptr<RecordIndex> index_;
   std::uint64_t version_ = 0;
+  RecordQuery query_;  // reused by every filter, so that reading one allocates nothing
 };
 
 // Sets the text of a node: an element's children are replaced by one text node holding exactly

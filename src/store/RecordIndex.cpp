@@ -186,14 +186,21 @@ void RecordIndex::extractField(Entry& e, int id) {
     if (c->type == XML_ENTITY_REF_NODE || c->type == XML_XINCLUDE_START) usable_ = false;
     if (c->type != XML_ELEMENT_NODE || c->ns != nullptr || !nameIs(c, f.name)) continue;
     if (!plainText(c)) usable_ = false;
-    std::string text = stringValue(c);
+    // One text node (the usual field) is looked up where it stands.
+    std::string owned;
+    std::string_view text;
+    const xmlNode* only = c->children;
+    if (only == nullptr) text = {};
+    else if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
+      text = reinterpret_cast<const char*>(only->content);
+    else text = owned = stringValue(c);
     Value* v;
-    auto it = f.values.find(std::string_view(text));
+    auto it = f.values.find(text);
     if (it != f.values.end()) {
       v = it->second.get();
     } else {
       auto fresh = std::make_unique<Value>();
-      fresh->text = std::move(text);
+      fresh->text = std::string(text);
       v = fresh.get();
       f.values.emplace(std::string_view(v->text), std::move(fresh));
     }
@@ -207,17 +214,16 @@ void RecordIndex::extractField(Entry& e, int id) {
 
 void RecordIndex::dropField(Entry& e, int id) {
   Field& f = *fields_[static_cast<std::size_t>(id)];
-  std::vector<Value*> gone;
-  auto keep = std::remove_if(e.values.begin(), e.values.end(), [&](const std::pair<int, Value*>& p) {
-    if (p.first != id) return false;
-    if (std::find(gone.begin(), gone.end(), p.second) == gone.end()) gone.push_back(p.second);
-    return true;
-  });
-  e.values.erase(keep, e.values.end());
-  for (Value* v : gone) {
+  // The record leaves each of its values' lists once (a value it holds twice is listed once).
+  for (std::size_t i = 0; i < e.values.size(); ++i) {
+    Value* v = e.values[i].second;
+    if (e.values[i].first != id || v == nullptr) continue;
+    for (std::size_t j = i + 1; j < e.values.size(); ++j)
+      if (e.values[j].first == id && e.values[j].second == v) e.values[j].second = nullptr;
     v->records.erase(&e);
     if (v->records.size() == 0) f.values.erase(std::string_view(v->text));
   }
+  std::erase_if(e.values, [id](const std::pair<int, Value*>& p) { return p.first == id; });
 }
 
 void RecordIndex::extractAttribute(Entry& e) {

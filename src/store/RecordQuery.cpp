@@ -9,28 +9,39 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Names that XPath reads as operators or node types in some positions: never taken as fields.
 bool isReserved(std::string_view n) {
-  return n == "and" || n == "or" || n == "div" || n == "mod" || n == "node" || n == "text" || n == "comment" ||
-         n == "processing-instruction";
+  switch (n.size()) {
+    case 2:
+      return n == "or";
+    case 3:
+      return n == "and" || n == "div" || n == "mod";
+    case 4:
+      return n == "node" || n == "text";
+    case 7:
+      return n == "comment";
+    case 22:
+      return n == "processing-instruction";
+    default:
+      return false;
+  }
 }
 
 class Parser {
  public:
   explicit Parser(std::string_view s) : s_(s) {}
 
-  std::optional<RecordQuery> run() {
-    RecordQuery q;
-    q.terms.reserve(12);
-    if (!name(q.root) || !eat('/') || !name(q.record)) return std::nullopt;
-    if (pos_ == s_.size()) return q;
-    if (!eat('[')) return std::nullopt;
+  bool run(RecordQuery& q) {
+    q.clear();
+    if (!name(q.root) || !eat('/') || !name(q.record)) return false;
+    if (pos_ == s_.size()) return true;
+    if (!eat('[')) return false;
     q_ = &q;
     int top = orExpr();
-    if (top < 0) return std::nullopt;
+    if (top < 0) return false;
     blanks();
-    if (!eat(']') || pos_ != s_.size()) return std::nullopt;
+    if (!eat(']') || pos_ != s_.size()) return false;
     q.top = top;
     findRequired(q, top);
-    return q;
+    return true;
   }
 
  private:
@@ -98,7 +109,8 @@ class Parser {
       if (!eat(',')) return false;
     }
     if (parts < 2) return false;  // concat() of fewer arguments is an error to XPath
-    out = q_->joined.emplace_back(std::move(joined));
+    q_->joined.push_front(std::move(joined));
+    out = q_->joined.front();
     return true;
   }
   static void findRequired(RecordQuery& q, int t) {
@@ -158,19 +170,21 @@ class Parser {
   }
   int unaryInner() {
     blanks();
-    if (function("not")) {
+    const char c = pos_ < s_.size() ? s_[pos_] : '\0';
+    if (c == 'n' && function("not")) {
       int inner = orExpr();
       blanks();
       if (inner < 0 || !eat(')')) return -1;
       return add({RecordQuery::Op::Not, {}, {}, inner, -1});
     }
-    if (eat('(')) {
+    if (c == '(') {
+      ++pos_;
       int inner = orExpr();
       blanks();
       if (inner < 0 || !eat(')')) return -1;
       return inner;
     }
-    if (function("contains")) {
+    if (c == 'c' && function("contains")) {
       RecordQuery::Term t{RecordQuery::Op::Contains, {}, {}};
       blanks();
       if (!field(t.name)) return -1;
@@ -184,14 +198,15 @@ class Parser {
     }
     RecordQuery::Term t{RecordQuery::Op::Eq, {}, {}};
     bool equal = true;
-    if (eat('@')) {
+    if (c == '@') {
+      ++pos_;
       if (!field(t.name) || !op(equal)) return -1;
       blanks();
       if (!literal(t.value)) return -1;
       t.op = equal ? RecordQuery::Op::AttrEq : RecordQuery::Op::AttrNe;
       return add(std::move(t));
     }
-    if (peek('\'') || peek('"') || s_.substr(pos_, 6) == "concat") {
+    if (c == '\'' || c == '"' || (c == 'c' && s_.substr(pos_, 6) == "concat")) {
       if (!literal(t.value) || !op(equal)) return -1;
       blanks();
       if (!field(t.name)) return -1;
@@ -221,6 +236,21 @@ class Parser {
 
 }  // namespace
 
-std::optional<RecordQuery> ParseRecordQuery(std::string_view expression) { return Parser(expression).run(); }
+void RecordQuery::clear() {
+  root = {};
+  record = {};
+  terms.clear();
+  top = -1;
+  requiredCount = 0;
+  joined.clear();
+}
+
+bool ParseRecordQuery(std::string_view expression, RecordQuery& into) { return Parser(expression).run(into); }
+
+std::optional<RecordQuery> ParseRecordQuery(std::string_view expression) {
+  RecordQuery q;
+  if (!ParseRecordQuery(expression, q)) return std::nullopt;
+  return q;
+}
 
 }  // namespace vornex::store

@@ -9,7 +9,7 @@
 // hands the whole expression to XPath.
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,12 +35,16 @@ struct RecordQuery {
   // top-level conjunction (the first few of them; any of them narrows the search).
   std::array<int, 8> required{};
   int requiredCount = 0;
-  // The texts of concat() literals.
-  std::deque<std::string> joined;
+  // The texts of concat() literals (a list: what is in it never moves).
+  std::forward_list<std::string> joined;
+
+  void clear();
 };
 
 // Reads an expression; nullopt when it is not one of the shapes above. The views point into
 // `expression`, which must outlive the result.
 std::optional<RecordQuery> ParseRecordQuery(std::string_view expression);
+// The same into a query kept for reuse (its buffers stay); false when it is not one of the shapes.
+bool ParseRecordQuery(std::string_view expression, RecordQuery& into);
 
 }  // namespace vornex::store

@@ -30,14 +30,25 @@ std::string defaultRecordName(const std::string& documentName) {
 // The records chosen by one filter, with the expression and the document they came from. While
 // it lives, the document keeps every node of it that it takes out (see LiveDocument).
 struct clsXMLrecordset::Selection {
-  Selection(std::shared_ptr<LiveDocument> d, std::string expr, std::vector<xmlNode*> found, bool byIndex)
-      : doc(std::move(d)), expression(std::move(expr)), nodes(std::move(found)), version(doc->version()),
-        indexed(byIndex) {
-    doc->hold(nodes);
-  }
-  ~Selection() { doc->release(nodes); }
+  Selection() = default;
+  ~Selection() { clear(); }
   Selection(const Selection&) = delete;
   Selection& operator=(const Selection&) = delete;
+
+  void take(std::shared_ptr<LiveDocument> d, const std::string& expr, std::vector<xmlNode*> found, bool byIndex) {
+    doc = std::move(d);
+    expression.assign(expr);
+    nodes = std::move(found);
+    version = doc->version();
+    indexed = byIndex;
+    doc->hold(nodes);
+  }
+  // Lets go of the nodes and the document; the buffers stay for the next selection.
+  void clear() {
+    if (doc) doc->release(nodes);
+    doc.reset();
+    nodes.clear();
+  }
 
   // Still exactly what its expression selects: the index chose it (each record was selected for
   // its own content alone) and the document has not changed since.
@@ -46,8 +57,8 @@ struct clsXMLrecordset::Selection {
   std::shared_ptr<LiveDocument> doc;
   std::string expression;
   std::vector<xmlNode*> nodes;
-  std::uint64_t version;
-  bool indexed;
+  std::uint64_t version = 0;
+  bool indexed = false;
 };
 
 clsXMLrecordset::clsXMLrecordset(clsXMLCol& store) : store_(store) {}
@@ -101,22 +112,35 @@ xmlNode* clsXMLrecordset::At(std::int64_t position) const {
   return selection_->nodes[static_cast<std::size_t>(position)];
 }
 
-void clsXMLrecordset::Select(std::shared_ptr<LiveDocument> doc, std::string expression, std::vector<xmlNode*> nodes,
-                             bool indexed) {
+void clsXMLrecordset::Select(std::shared_ptr<LiveDocument> doc, const std::string& expression,
+                             std::vector<xmlNode*> nodes, bool indexed) {
   // The new selection holds its nodes before the old one lets go of anything.
-  auto fresh = std::make_unique<Selection>(std::move(doc), std::move(expression), std::move(nodes), indexed);
+  std::unique_ptr<Selection> fresh = spare_ ? std::move(spare_) : std::make_unique<Selection>();
+  fresh->take(std::move(doc), expression, std::move(nodes), indexed);
   SetCurrent(nullptr);
-  selection_ = std::move(fresh);
+  std::swap(selection_, fresh);
+  if (fresh) {
+    fresh->clear();
+    spare_ = std::move(fresh);
+  }
 }
 
 void clsXMLrecordset::Filter(const std::string& filter) {
   position_ = 0;
   SetCurrent(nullptr);
-  std::string expression;
-  if (text::startsWith(filter, recordPath_)) expression = filter;
-  else if (filter.empty()) expression = recordPath_;
-  else expression = recordPath_ + "[" + filter + "]";
-  if (!standalone_) Evaluate(expression);
+  const std::string* expression = &filter;
+  if (text::startsWith(filter, recordPath_)) {
+    expression = &filter;
+  } else if (filter.empty()) {
+    expression = &recordPath_;
+  } else {
+    expression_.assign(recordPath_);
+    expression_ += '[';
+    expression_ += filter;
+    expression_ += ']';
+    expression = &expression_;
+  }
+  if (!standalone_) Evaluate(*expression);
   SetCurrent(At(0));
 }
 

@@ -99,12 +99,15 @@ class clsXMLrecordset {
   xmlNode* At(std::int64_t position) const;
   bool LoadTemplate();
   void Evaluate(const std::string& expression);
-  void Select(std::shared_ptr<LiveDocument> doc, std::string expression, std::vector<xmlNode*> nodes, bool indexed);
+  void Select(std::shared_ptr<LiveDocument> doc, const std::string& expression, std::vector<xmlNode*> nodes,
+              bool indexed);
 
   clsXMLCol& store_;
   std::string source_;
   std::string recordPath_;
   std::unique_ptr<Selection> selection_;
+  std::unique_ptr<Selection> spare_;  // the previous selection's buffers, for the next filter
+  std::string expression_;            // the expression a filter text makes
   xmlNode* current_ = nullptr;
   std::int32_t position_ = 0;
   bool changed_ = false;
