@@ -16,12 +16,17 @@ namespace vornex::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.run_name.str()].push_back(r.GetAdjustedRealTime());
+    for (const auto& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Iteration) times[r.run_name.str()].push_back(r.GetAdjustedRealTime());
+      // With --benchmark_report_aggregates_only only the aggregates arrive.
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians[r.run_name.str()] = r.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   // The median of a benchmark's repetitions; negative when it did not run.
   double median(const std::string& name) const {
+    if (auto m = medians.find(name); m != medians.end()) return m->second;
     auto it = times.find(name);
     if (it == times.end() || it->second.empty()) return -1;
     std::vector<double> v = it->second;
@@ -30,6 +35,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   }
   std::map<std::string, std::vector<double>> times;
+  std::map<std::string, double> medians;
 };
 
 // Prints measured / baseline (ratio of the medians); returns it, or a negative value when either

@@ -53,7 +53,19 @@ void TimerTable::arm(Timer& t) {
 
 void TimerTable::requeue(Timer& t) {
   const bool armed = t.enabled && t.interval > 0;
-  if (t.queued && (!armed || t.queuedDue != t.dueMs || t.queuedSeq != t.armSeq)) {
+  if (t.queued && armed && (t.queuedDue != t.dueMs || t.queuedSeq != t.armSeq)) {
+    // Re-armed: the same queue entry moves to its new place (nothing allocated).
+    auto entry = queue_.extract({t.queuedDue, t.queuedSeq, &t});
+    if (!entry.empty()) {
+      entry.value() = {t.dueMs, t.armSeq, &t};
+      queue_.insert(std::move(entry));
+      t.queuedDue = t.dueMs;
+      t.queuedSeq = t.armSeq;
+      return;
+    }
+    t.queued = false;
+  }
+  if (t.queued && !armed) {
     queue_.erase({t.queuedDue, t.queuedSeq, &t});
     t.queued = false;
   }
