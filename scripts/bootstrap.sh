@@ -7,8 +7,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libpam0g-dev libglib2.0-dev
   nlohmann-json3-dev libcpp-httplib-dev chromium
-  qt6-base-dev libx11-dev xvfb trayer xdotool x11-utils xauth
-  clang libfuzzer-14-dev libclang-rt-14-dev
+  qt6-base-dev libx11-dev libxi-dev libpulse-dev xvfb trayer xdotool x11-utils xauth imagemagick
+  clang clang-format libfuzzer-14-dev libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
