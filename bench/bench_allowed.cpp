@@ -44,9 +44,10 @@ struct Fixture {
                   "site" + std::to_string(i % 50) + ".example", false);
     // A busy site: link patterns that do not match, and a site rule of its parent domain.
     for (int i = 0; i < 20; ++i) xml += rule("*pattern" + std::to_string(i) + "*", "www.busy.example", false);
-    xml += "\t<links><link>busy.example</link><type>All</type><site>busy.example</site><count>0</count><add_time>"
-           "</add_time><auto_added></auto_added><action>Block</action><all_links>0</all_links><password></password>"
-           "<annoyance></annoyance><temp></temp></links>\n";
+    xml +=
+        "\t<links><link>busy.example</link><type>All</type><site>busy.example</site><count>0</count><add_time>"
+        "</add_time><auto_added></auto_added><action>Block</action><all_links>0</all_links><password></password>"
+        "<annoyance></annoyance><temp></temp></links>\n";
     xml += "</adcontrol>\n";
     std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
     desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"), xml, false);

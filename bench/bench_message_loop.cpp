@@ -56,7 +56,13 @@ void BM_SimSecondOfManyTimers(benchmark::State& state) {
   benchmark::DoNotOptimize(n);
   state.counters["firings/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SimSecondOfManyTimers)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimSecondOfManyTimers)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -69,8 +75,8 @@ int main(int argc, char** argv) {
   printRatio(reporter, "BM_SimDayOf100msTimer", "BM_PlainCalls");
   const char* steps[] = {"/1000", "/2000", "/4000", "/8000", "/16000"};
   for (int i = 1; i < 5; ++i)
-    printRatio(reporter, std::string("BM_SimSecondOfManyTimers") + steps[i], std::string("BM_SimSecondOfManyTimers") + steps[i - 1],
-               "(twice the timers; linear: at most 2.2)");
+    printRatio(reporter, std::string("BM_SimSecondOfManyTimers") + steps[i],
+               std::string("BM_SimSecondOfManyTimers") + steps[i - 1], "(twice the timers; linear: at most 2.2)");
   benchmark::Shutdown();
   return 0;
 }

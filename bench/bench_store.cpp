@@ -36,7 +36,8 @@ const std::string kSite = "site42.example";
 std::string rule(const std::string& link, const std::string& site, bool learned) {
   return "\t<links>\n\t\t<link>" + link + "</link>\n\t\t<type>PopUp</type>\n\t\t<site>" + site +
          "</site>\n\t\t<count>1</count>\n\t\t<add_time>10/1/2026 9:15:00 AM</add_time>\n\t\t<auto_added>" +
-         (learned ? "Yes" : "") + "</auto_added>\n\t\t<action>Block</action>\n\t\t<all_links>0</all_links>\n"
+         (learned ? "Yes" : "") +
+         "</auto_added>\n\t\t<action>Block</action>\n\t\t<all_links>0</all_links>\n"
          "\t\t<password/>\n\t\t<annoyance/>\n\t\t<temp>Yes</temp>\n\t</links>\n";
 }
 
@@ -213,9 +214,10 @@ void printIndexMemory() {
   rs.Filter("site='x' and link='y' and type='PopUp' and annoyance='' and all_links='-1' and not(auto_added='Yes')");
   const std::size_t index = g.col.GetXMLDoc("adcontrol")->Live()->indexBytes();
   const std::size_t text = store::XmlText(g.col.GetXMLDoc("adcontrol")->Document()).size();
-  std::printf("index of %d records, six fields indexed: %zu bytes, %.1f%% of the file's %zu bytes "
-              "(the document in memory takes several times its file)\n",
-              kLearned + kUser, index, 100.0 * static_cast<double>(index) / static_cast<double>(text), text);
+  std::printf(
+      "index of %d records, six fields indexed: %zu bytes, %.1f%% of the file's %zu bytes "
+      "(the document in memory takes several times its file)\n",
+      kLearned + kUser, index, 100.0 * static_cast<double>(index) / static_cast<double>(text), text);
 }
 
 }  // namespace
@@ -234,7 +236,8 @@ int main(int argc, char** argv) {
   for (const char* b : {"BM_SetFieldPassWhileHeld", "BM_AddNewWhileHeld", "BM_TrimATenth"}) {
     const char* sizes[] = {"/2500", "/5000", "/10000", "/20000"};
     for (int i = 1; i < 4; ++i)
-      printRatio(reporter, std::string(b) + sizes[i], std::string(b) + sizes[i - 1], "(twice the records; linear: at most 2.2)");
+      printRatio(reporter, std::string(b) + sizes[i], std::string(b) + sizes[i - 1],
+                 "(twice the records; linear: at most 2.2)");
   }
   benchmark::Shutdown();
   return 0;

@@ -45,7 +45,8 @@ std::size_t heldInside(xmlNode* top) {
 
 // Adds one text node under an element or attribute; the tree owns it once added.
 void addText(xmlNode* node, const std::string& text) {
-  XmlNodePtr t(xmlNewDocTextLen(node->doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size())));
+  XmlNodePtr t(
+      xmlNewDocTextLen(node->doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size())));
   if (t && xmlAddChild(node, t.get()) != nullptr) static_cast<void>(t.release());
 }
 
@@ -96,14 +97,9 @@ LiveDocument::Place LiveDocument::locate(const xmlNode* node) const {
 void LiveDocument::touched(const Place& p) {
   if (!index_) return;
   switch (p.kind) {
-    case Place::Outside:
-      return;
-    case Place::Everything:
-      index_.reset();
-      return;
-    case Place::Record:
-      index_->recordChanged(p.record);
-      return;
+    case Place::Outside: return;
+    case Place::Everything: index_.reset(); return;
+    case Place::Record: index_->recordChanged(p.record); return;
     case Place::Inside:
       if (p.child->type == XML_ATTRIBUTE_NODE) index_->attributeChanged(p.record);
       else if (p.child->type == XML_ELEMENT_NODE && p.child->name != nullptr)
@@ -249,7 +245,8 @@ void LiveDocument::release(xmlNode* n) {
 RecordIndex* LiveDocument::indexFor(std::string_view root, std::string_view record) {
   xmlNode* r = xmlDocGetRootElement(doc_.get());
   if (r == nullptr || r->ns != nullptr || !nameIs(r, root)) return nullptr;
-  if (!index_ || index_->recordName() != record) index_ = std::make_unique<RecordIndex>(doc_.get(), std::string(record));
+  if (!index_ || index_->recordName() != record)
+    index_ = std::make_unique<RecordIndex>(doc_.get(), std::string(record));
   return index_.get();
 }
 

@@ -311,16 +311,11 @@ bool RecordIndex::matches(const Entry& e, const RecordQuery& q, int term) const 
       for (const auto& [f, v] : e.values)
         if (f == r.field) return v->text.find(t.value) != std::string::npos;
       return t.value.empty();
-    case RecordQuery::Op::AttrEq:
-      return e.hasAttribute && e.attribute == t.value;
-    case RecordQuery::Op::AttrNe:
-      return e.hasAttribute && e.attribute != t.value;
-    case RecordQuery::Op::And:
-      return matches(e, q, t.left) && matches(e, q, t.right);
-    case RecordQuery::Op::Or:
-      return matches(e, q, t.left) || matches(e, q, t.right);
-    case RecordQuery::Op::Not:
-      return !matches(e, q, t.left);
+    case RecordQuery::Op::AttrEq: return e.hasAttribute && e.attribute == t.value;
+    case RecordQuery::Op::AttrNe: return e.hasAttribute && e.attribute != t.value;
+    case RecordQuery::Op::And: return matches(e, q, t.left) && matches(e, q, t.right);
+    case RecordQuery::Op::Or: return matches(e, q, t.left) || matches(e, q, t.right);
+    case RecordQuery::Op::Not: return !matches(e, q, t.left);
   }
   return false;
 }
@@ -374,8 +369,7 @@ std::optional<std::vector<xmlNode*>> RecordIndex::select(const RecordQuery& q) {
       case RecordQuery::Op::AttrNe:
         if (t.name != "deleted") return std::nullopt;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   // Indexing a field may have met something only XPath compares rightly.

@@ -10,18 +10,12 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // Names that XPath reads as operators or node types in some positions: never taken as fields.
 bool isReserved(std::string_view n) {
   switch (n.size()) {
-    case 2:
-      return n == "or";
-    case 3:
-      return n == "and" || n == "div" || n == "mod";
-    case 4:
-      return n == "node" || n == "text";
-    case 7:
-      return n == "comment";
-    case 22:
-      return n == "processing-instruction";
-    default:
-      return false;
+    case 2: return n == "or";
+    case 3: return n == "and" || n == "div" || n == "mod";
+    case 4: return n == "node" || n == "text";
+    case 7: return n == "comment";
+    case 22: return n == "processing-instruction";
+    default: return false;
   }
 }
 

@@ -23,7 +23,7 @@ struct RecordQuery {
     Op op;
     std::string_view name;   // field or attribute name (inside the parsed expression)
     std::string_view value;  // the literal's text (inside the expression, or in `joined`)
-    int left = -1;          // operands of And, Or (both) and Not (left only)
+    int left = -1;           // operands of And, Or (both) and Not (left only)
     int right = -1;
   };
 

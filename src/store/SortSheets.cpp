@@ -46,10 +46,12 @@ XmlDocPtr ApplySortSheet(const xmlDoc* doc, std::string_view sheet, const std::s
   std::string field = XPathLiteral(sortfield);
   const char* params[] = {"sortorder", order.c_str(), "sortfield", field.c_str(), nullptr};
 
-  std::unique_ptr<xsltTransformContext, TransformFree> ctxt(xsltNewTransformContext(style.get(), const_cast<xmlDoc*>(doc)));
+  std::unique_ptr<xsltTransformContext, TransformFree> ctxt(
+      xsltNewTransformContext(style.get(), const_cast<xmlDoc*>(doc)));
   if (!ctxt) return nullptr;
   xsltSetTransformErrorFunc(ctxt.get(), nullptr, ignoreTransformError);
-  XmlDocPtr result(xsltApplyStylesheetUser(style.get(), const_cast<xmlDoc*>(doc), params, nullptr, nullptr, ctxt.get()));
+  XmlDocPtr result(
+      xsltApplyStylesheetUser(style.get(), const_cast<xmlDoc*>(doc), params, nullptr, nullptr, ctxt.get()));
   const bool failed = ctxt->state != XSLT_STATE_OK;
   ctxt.reset();
   if (!result) return nullptr;

@@ -78,8 +78,7 @@ std::string XmlText(const xmlDoc* doc) {
     if (mem) return std::string(cstr(mem.get()), static_cast<std::size_t>(size));
     // An encoding the library can't write: fall through to UTF-8 (declared as such).
     std::string version = doc->version ? cstr(doc->version) : "1.0";
-    return "<?xml version=\"" + version + "\" encoding=\"UTF-8\"?>\n" +
-           dumpUtf8(reinterpret_cast<const xmlNode*>(doc));
+    return "<?xml version=\"" + version + "\" encoding=\"UTF-8\"?>\n" + dumpUtf8(reinterpret_cast<const xmlNode*>(doc));
   }
   // A document that names no encoding is UTF-8: written as such, with the declaration unchanged.
   std::string version = doc->version ? cstr(doc->version) : "1.0";

@@ -56,15 +56,18 @@ TEST(TimerTableTest, TheQueueFiresWhatAScanOfEveryTimerWouldFire) {
   std::function<void(std::int64_t)> runDue;
   auto create = [&](int i) {
     const bool oneShot = below(4) == 0;
-    timers[static_cast<std::size_t>(i)] = table.create(1, "t" + std::to_string(i), [&, i] {
-      fired.push_back(i);
-      // Now and then a handler lets due timers run inside it.
-      if (depth < 2 && below(10) == 0) {
-        ++depth;
-        runDue(now);
-        --depth;
-      }
-    }, oneShot);
+    timers[static_cast<std::size_t>(i)] = table.create(
+        1, "t" + std::to_string(i),
+        [&, i] {
+          fired.push_back(i);
+          // Now and then a handler lets due timers run inside it.
+          if (depth < 2 && below(10) == 0) {
+            ++depth;
+            runDue(now);
+            --depth;
+          }
+        },
+        oneShot);
     model[static_cast<std::size_t>(i)] = Model{};
     model[static_cast<std::size_t>(i)].oneShot = oneShot;
   };
@@ -112,12 +115,14 @@ TEST(TimerTableTest, TheQueueFiresWhatAScanOfEveryTimerWouldFire) {
         std::int64_t target = now + below(30);
         runDue(target);
         if (now < target) now = target;
-        ASSERT_EQ(table.earliestDue(), [&] {
-          std::int64_t e = -1;
-          for (const Model& x : model)
-            if (x.alive && x.enabled && !x.running && x.interval > 0 && (e < 0 || x.due < e)) e = x.due;
-          return e;
-        }()) << "at " << now;
+        ASSERT_EQ(table.earliestDue(),
+                  [&] {
+                    std::int64_t e = -1;
+                    for (const Model& x : model)
+                      if (x.alive && x.enabled && !x.running && x.interval > 0 && (e < 0 || x.due < e)) e = x.due;
+                    return e;
+                  }())
+            << "at " << now;
       }
     }
   }

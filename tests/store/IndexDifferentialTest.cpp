@@ -33,10 +33,25 @@ using testing::StoreTest;
 
 const std::vector<std::string> kFields = {"site", "link", "type", "auto_added", "temp"};
 // Plain values, as callers set and filter them.
-const std::vector<std::string> kValues = {"",         "a",     "b",      "a b",  " a",        "a ",
-                                          "it's",     "say \"hi\"",     "both ' and \"", "\xC3\xA9",
-                                          "\xE6\x97\xA5\xE6\x9C\xAC", "x&y", "<b>", "Yes", "-1", "PopUp",
-                                          "ab",       "acd",   "\n a"};
+const std::vector<std::string> kValues = {"",
+                                          "a",
+                                          "b",
+                                          "a b",
+                                          " a",
+                                          "a ",
+                                          "it's",
+                                          "say \"hi\"",
+                                          "both ' and \"",
+                                          "\xC3\xA9",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC",
+                                          "x&y",
+                                          "<b>",
+                                          "Yes",
+                                          "-1",
+                                          "PopUp",
+                                          "ab",
+                                          "acd",
+                                          "\n a"};
 // The same and more as they may stand in a file: escaped, as character references, with child
 // elements, comments and CDATA, or as nothing at all.
 const std::vector<std::string> kRawValues = {"",
@@ -114,20 +129,15 @@ std::string atom(Random& r) {
   switch (r.below(9)) {
     case 0:
     case 1:
-    case 2:
-      return f + eq + literal(r, v);
-    case 3:
-      return f + (r.chance(50) ? "!=" : " != ") + literal(r, v);
-    case 4:
-      return "not(" + f + eq + literal(r, v) + ")";
-    case 5:
-      return f + "=''";
+    case 2: return f + eq + literal(r, v);
+    case 3: return f + (r.chance(50) ? "!=" : " != ") + literal(r, v);
+    case 4: return "not(" + f + eq + literal(r, v) + ")";
+    case 5: return f + "=''";
     case 6:
-      return "contains(" + f + "," + (r.chance(50) ? "" : " ") + literal(r, r.chance(20) ? std::string() : v.substr(0, 2)) + ")";
-    case 7:
-      return literal(r, v) + eq + f;
-    default:
-      return r.chance(50) ? "@deleted = 'Yes'" : "@deleted!='Yes'";
+      return "contains(" + f + "," + (r.chance(50) ? "" : " ") +
+             literal(r, r.chance(20) ? std::string() : v.substr(0, 2)) + ")";
+    case 7: return literal(r, v) + eq + f;
+    default: return r.chance(50) ? "@deleted = 'Yes'" : "@deleted!='Yes'";
   }
 }
 
@@ -145,22 +155,25 @@ std::string predicate(Random& r, int depth = 0) {
 
 std::string randomFilter(Random& r) {
   switch (r.below(20)) {
-    case 0:
-      return "";
-    case 1:
-      return "adcontrol/links";
-    case 2:
-      return "adcontrol/links[" + predicate(r) + "]";
+    case 0: return "";
+    case 1: return "adcontrol/links";
+    case 2: return "adcontrol/links[" + predicate(r) + "]";
     case 3: {
       // Shapes the index leaves to XPath.
-      static const std::vector<std::string> others = {"position() < 3", "count(site) > 1", "site", "adcontrol/links[2]",
-                                                      "adcontrol/*", "site='a'][1", "adcontrol/links[site='a'][temp='']",
-                                                      "starts-with(site,'a')", "site=1", "other/links",
+      static const std::vector<std::string> others = {"position() < 3",
+                                                      "count(site) > 1",
+                                                      "site",
+                                                      "adcontrol/links[2]",
+                                                      "adcontrol/*",
+                                                      "site='a'][1",
+                                                      "adcontrol/links[site='a'][temp='']",
+                                                      "starts-with(site,'a')",
+                                                      "site=1",
+                                                      "other/links",
                                                       "adcontrol/links[site='unbalanced]"};
       return r.pick(others);
     }
-    default:
-      return predicate(r);
+    default: return predicate(r);
   }
 }
 
@@ -181,7 +194,8 @@ std::string describe(const clsXMLrecordset& rs) {
 }
 
 struct World {
-  World(sim::SimDesktop& desk, const std::string& user, bool indexed) : col(StoreContext{desk.files(), desk.folders(), 2, user}) {
+  World(sim::SimDesktop& desk, const std::string& user, bool indexed)
+      : col(StoreContext{desk.files(), desk.folders(), 2, user}) {
     for (int i = 0; i < 3; ++i) {
       sets.push_back(std::make_unique<clsXMLrecordset>(col));
       sets.back()->UseIndex(indexed);
@@ -319,7 +333,8 @@ TEST_P(IndexDifferential, TheIndexGivesXPathsAnswerAtEveryStep) {
     }
     // The index itself, asked directly on the document as it now is.
     std::string f = randomFilter(r);
-    std::string expression = f.rfind("adcontrol/", 0) == 0 ? f : (f.empty() ? "adcontrol/links" : "adcontrol/links[" + f + "]");
+    std::string expression =
+        f.rfind("adcontrol/", 0) == 0 ? f : (f.empty() ? "adcontrol/links" : "adcontrol/links[" + f + "]");
     if (auto byIndex = indexed.doc().Live()->select(expression)) {
       ++answeredByIndex;
       auto byXPath = SelectNodes(indexed.doc().Document(), expression);

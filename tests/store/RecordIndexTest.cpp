@@ -32,45 +32,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // What decisions and the later lists issue.
         ShapeCase{"adcontrol/links", true},
-        ShapeCase{"adcontrol/links[site='a' and link='b' and type='PopUp' and annoyance='' and not(auto_added = 'Yes')]", true},
+        ShapeCase{
+            "adcontrol/links[site='a' and link='b' and type='PopUp' and annoyance='' and not(auto_added = 'Yes')]",
+            true},
         ShapeCase{"adcontrol/links[site='a' and all_links ='-1' and type='PopUp' and not(auto_added = 'Yes')]", true},
         ShapeCase{"cookiecontrol/links[action ='Crunch']", true},
         ShapeCase{"offendingsites/links[site='a' and enabled = '-1' and filter != '-1' and action != '-1']", true},
         ShapeCase{"cookiecontrol/links[contains(url,'a.b') or contains(url,'b')]", true},
-        ShapeCase{"adcontrol/links[@deleted = 'Yes']", true},
-        ShapeCase{"adcontrol/links[site=\"it's\"]", true},
+        ShapeCase{"adcontrol/links[@deleted = 'Yes']", true}, ShapeCase{"adcontrol/links[site=\"it's\"]", true},
         ShapeCase{"adcontrol/links[site=concat('a', \"'\", 'b\"c')]", true},
         ShapeCase{"adcontrol/links['a'=site]", true},
         ShapeCase{"adcontrol/links[(site='a' or site='b') and not(temp='')]", true},
         ShapeCase{"adcontrol/links[site='a]b']", true},
         // Everything else goes to XPath.
-        ShapeCase{"adcontrol/links[position() < 3]", false},
-        ShapeCase{"adcontrol/links[2]", false},
-        ShapeCase{"adcontrol/links[site='a'][temp='']", false},
-        ShapeCase{"adcontrol/links[site=1]", false},
-        ShapeCase{"adcontrol/links[site]", false},
-        ShapeCase{"adcontrol/links[x:site='a']", false},
+        ShapeCase{"adcontrol/links[position() < 3]", false}, ShapeCase{"adcontrol/links[2]", false},
+        ShapeCase{"adcontrol/links[site='a'][temp='']", false}, ShapeCase{"adcontrol/links[site=1]", false},
+        ShapeCase{"adcontrol/links[site]", false}, ShapeCase{"adcontrol/links[x:site='a']", false},
         ShapeCase{"adcontrol/links[site=concat('a')]", false},
-        ShapeCase{"adcontrol/links[starts-with(site,'a')]", false},
-        ShapeCase{"adcontrol/links[site='a'", false},
-        ShapeCase{"adcontrol/links[site='unbalanced]", false},
-        ShapeCase{"adcontrol/*", false},
-        ShapeCase{"/adcontrol/links", false},
-        ShapeCase{"adcontrol/links/link", false},
+        ShapeCase{"adcontrol/links[starts-with(site,'a')]", false}, ShapeCase{"adcontrol/links[site='a'", false},
+        ShapeCase{"adcontrol/links[site='unbalanced]", false}, ShapeCase{"adcontrol/*", false},
+        ShapeCase{"/adcontrol/links", false}, ShapeCase{"adcontrol/links/link", false},
         ShapeCase{"adcontrol/links[text='a']", false},
         ShapeCase{"adcontrol/links[@other='a']", true}));  // read, then left to XPath by the index
 
 // A document where string values are not what the text looks like at first sight.
 const char* const kTricky =
     "<?xml version=\"1.0\"?>\n<adcontrol>\n"
-    "\t<links><site>a</site><site>b</site><temp/></links>\n"                 // repeated field
-    "\t<links><site>a<i>x</i>c</site><temp>Yes</temp></links>\n"             // child element: "axc"
-    "\t<links><site> a </site></links>\n"                                     // blanks kept
-    "\t<links><link>x</link></links>\n"                                       // no site, no temp
-    "\t<links deleted=\"Yes\"><site>&#233;</site><temp></temp></links>\n"    // character reference
+    "\t<links><site>a</site><site>b</site><temp/></links>\n"                    // repeated field
+    "\t<links><site>a<i>x</i>c</site><temp>Yes</temp></links>\n"                // child element: "axc"
+    "\t<links><site> a </site></links>\n"                                       // blanks kept
+    "\t<links><link>x</link></links>\n"                                         // no site, no temp
+    "\t<links deleted=\"Yes\"><site>&#233;</site><temp></temp></links>\n"       // character reference
     "\t<links><site><![CDATA[a]]><!-- c --></site><temp>it's</temp></links>\n"  // CDATA and comment: "a"
-    "\t<other><site>a</site></other>\n"                                       // not a record
-    "\t<links xmlns=\"urn:x\"><site>a</site></links>\n"                      // a record in a namespace
+    "\t<other><site>a</site></other>\n"                                         // not a record
+    "\t<links xmlns=\"urn:x\"><site>a</site></links>\n"                         // a record in a namespace
     "</adcontrol>\n";
 
 class TrickyDocument : public StoreTest, public ::testing::WithParamInterface<std::string> {
@@ -90,11 +85,12 @@ TEST_P(TrickyDocument, TheIndexGivesXPathsRecordsInDocumentOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Predicates, TrickyDocument,
                          ::testing::Values("site='a'", "site='b'", "site!='a'", "not(site='a')", "site=''", "temp=''",
-                                           "not(temp='')", "temp!=''", "site='axc'", "site=' a '", "site='a ' or site=' a'",
-                                           "site='\xC3\xA9'", "contains(site,'x')", "contains(site,'')", "contains(temp,'')",
-                                           "contains(site,'b')", "@deleted='Yes'", "@deleted!='Yes'", "not(@deleted='Yes')",
-                                           "temp=" + XPathLiteral("it's"), "'a'=site and not(temp='Yes')",
-                                           "nofield=''", "not(nofield='')"));
+                                           "not(temp='')", "temp!=''", "site='axc'", "site=' a '",
+                                           "site='a ' or site=' a'", "site='\xC3\xA9'", "contains(site,'x')",
+                                           "contains(site,'')", "contains(temp,'')", "contains(site,'b')",
+                                           "@deleted='Yes'", "@deleted!='Yes'", "not(@deleted='Yes')",
+                                           "temp=" + XPathLiteral("it's"), "'a'=site and not(temp='Yes')", "nofield=''",
+                                           "not(nofield='')"));
 
 TEST_F(StoreTest, ADocumentWithEntityReferencesIsLeftToXPath) {
   // libxml2 leaves entity content out of the quick comparison it makes first; only XPath itself

@@ -33,8 +33,8 @@ class TableTimer : public platform::ITimer {
 
 }  // namespace
 
-std::unique_ptr<platform::ITimer> TimerTable::create(std::int64_t owner, std::string name,
-                                                     std::function<void()> onTick, bool oneShot) {
+std::unique_ptr<platform::ITimer> TimerTable::create(std::int64_t owner, std::string name, std::function<void()> onTick,
+                                                     bool oneShot) {
   auto t = std::make_shared<Timer>();
   t->owner = owner;
   t->name = std::move(name);
