@@ -260,9 +260,11 @@ bool clsXMLrecordset::Delete() {
   // once the records taken out leave it: no need to select anew.
   const bool current = selection_->current() && !standalone_;
   if (current_ != nullptr && current_->type == XML_ELEMENT_NODE) doc->markDeleted(current_);
+  // A standalone list's records sit under its own root, named as its selection says.
+  const std::string path = standalone_ ? expression : recordPath_;
   std::optional<std::vector<xmlNode*>> marked;
-  if (useIndex_) marked = doc->markedDeleted(recordPath_);
-  if (!marked) marked = SelectNodes(doc->doc(), recordPath_ + "[@deleted = 'Yes']");
+  if (useIndex_ && !standalone_) marked = doc->markedDeleted(path);
+  if (!marked) marked = SelectNodes(doc->doc(), path + "[@deleted = 'Yes']");
   // The selection still holds the current record, so the records taken out stay valid until the
   // selection lets them go below.
   if (marked) doc->retireAll(*marked);
@@ -284,8 +286,24 @@ bool clsXMLrecordset::Delete() {
     SetCurrent(At(0));
     return true;
   }
+  // A standalone selection is never evaluated again by Filter, so it must let go of what went.
+  if (standalone_) Requery();
   Filter(expression);
   return true;
+}
+
+void clsXMLrecordset::Requery() {
+  if (!standalone_ || !own_) return;
+  std::string expression = selection_ ? selection_->expression : std::string();
+  xmlNode* root = xmlDocGetRootElement(own_->doc());
+  xmlNode* first = FirstElementChild(root);
+  std::vector<xmlNode*> records;
+  for (xmlNode* n = first; n != nullptr; n = n->next)
+    if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, first->name)) records.push_back(n);
+  if (expression.empty() && first != nullptr) expression = NodeName(root) + "/" + NodeName(first);
+  Select(own_, expression, std::move(records), false);
+  position_ = 0;
+  SetCurrent(At(0));
 }
 
 bool clsXMLrecordset::Contains(std::string_view text) const {
