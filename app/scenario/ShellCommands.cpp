@@ -47,9 +47,11 @@ state::AppState* RunningState(Runner& r) {
   return p ? &p->main->State() : nullptr;
 }
 
-notifier::INotifierRefresh* RunningNotifier(Runner& r) {
+notifier::INotifierRefresh* RunningNotifier(Runner& r) { return RunningPopQ(r); }
+
+notifier::frmPopQ* RunningPopQ(Runner& r) {
   auto* p = r.ext<ShellState>().running();
-  return p ? &p->standIns->notifier : nullptr;
+  return p ? p->notifier.get() : nullptr;
 }
 
 namespace {
@@ -64,6 +66,10 @@ void startProgram(Runner& r, const std::string& commandLine) {
   prog->standIns = std::make_unique<ShellStandIns>(desk, *prog->process);
   prog->main = std::make_unique<shell::basMain>(prog->process->platform(), commandLine);
   prog->standIns->program = prog->main.get();
+  prog->notifierLink = std::make_unique<shell::NotifierLink>(*prog->main);
+  prog->notifier =
+      std::make_unique<notifier::frmPopQ>(prog->process->platform(), prog->main->State(), *prog->notifierLink);
+  prog->standIns->notifier = prog->notifier.get();
   prog->main->Connect(prog->standIns->Parts());
   ShellState::Program& p = *prog;
   st.programs.push_back(std::move(prog));

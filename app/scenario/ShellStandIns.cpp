@@ -59,41 +59,6 @@ void StandInTracker::CloseBrowser(const std::string& key) {
   s_.platform().windows.postClose(static_cast<WindowHandle>(text::toInt32Or0(key)));
 }
 
-// --- Notifier ----------------------------------------------------------------------------------
-
-void StandInNotifier::RefreshNotifier() { s_.say("notifier", "refresh"); }
-
-void StandInNotifier::IsVisisble(bool show) {
-  if (!show) {
-    CloseNotifier();
-    return;
-  }
-  if (!shown_) s_.say("notifier", "shown");
-  loaded_ = shown_ = true;
-}
-
-void StandInNotifier::CloseNotifier() {
-  if (!shown_) return;
-  s_.say("notifier", "closed");
-  loaded_ = shown_ = counterRefresh_ = false;
-}
-
-void StandInNotifier::BeginProgress(const std::string& message) {
-  status_ = message.empty() ? "Cleaning Internet activity from system..." : message;
-  s_.say("notifier", "progress " + Transcript::quote(status_));
-  loaded_ = shown_ = counterRefresh_ = true;
-}
-
-void StandInNotifier::ShowStatus(const std::string& text) {
-  status_ = text;
-  s_.say("notifier", "status " + Transcript::quote(text));
-}
-
-void StandInNotifier::SetCounterRefresh(bool running) {
-  if (running != counterRefresh_) s_.say("notifier", std::string("counter refresh ") + (running ? "on" : "off"));
-  counterRefresh_ = running;
-}
-
 // --- Cleaning ----------------------------------------------------------------------------------
 
 bool StandInCleaning::pauses(const std::string& resumeText) {
@@ -269,7 +234,7 @@ void StandInSettings::SaveSettings(const std::string& name, bool save) {
   if (!s_.program) return;
   auto& st = s_.program->State();
   if (st.busy) return;
-  if (!st.showNotifier) s_.notifier.CloseNotifier();
+  if (!st.showNotifier && s_.notifier) s_.notifier->CloseNotifier();
   st.appliedModeLabel.clear();
   s_.program->VornMode();
 }

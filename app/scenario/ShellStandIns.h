@@ -1,8 +1,8 @@
 #pragma once
 // What a scenario's program uses in place of the parts that are not built yet: the tracker of the
-// browser windows, the notifier, the cleaning, the configuration and about windows and the settings
-// application. Each does the least that makes the shell's calls visible: it writes a transcript
-// line for every call (sources "tracker", "notifier", "cleaning", "config", "about", "settings")
+// browser windows, the cleaning, the configuration and about windows and the settings application.
+// Each does the least that makes the shell's calls visible: it writes a transcript line for every
+// call (sources "tracker", "cleaning", "config", "about", "settings")
 // and keeps the state the shell asks about.
 #include <memory>
 #include <string>
@@ -32,27 +32,6 @@ class StandInTracker : public browser::IBrowserTracker {
 
  private:
   ShellStandIns& s_;
-};
-
-class StandInNotifier : public notifier::INotifier {
- public:
-  explicit StandInNotifier(ShellStandIns& s) : s_(s) {}
-  void RefreshNotifier() override;
-  void IsVisisble(bool show) override;
-  bool IsLoaded() const override { return loaded_; }
-  bool IsShown() const override { return shown_; }
-  bool IsClosing() const override { return false; }
-  void CloseNotifier() override;
-  void BeginProgress(const std::string& message) override;
-  std::string StatusText() const override { return status_; }
-  void ShowStatus(const std::string& text) override;
-  bool CounterRefreshRunning() const override { return counterRefresh_; }
-  void SetCounterRefresh(bool running) override;
-
- private:
-  ShellStandIns& s_;
-  bool loaded_ = false, shown_ = false, counterRefresh_ = false;
-  std::string status_;
 };
 
 class StandInCleaning : public cleaning::ICleaning {
@@ -133,7 +112,7 @@ class StandInSettings : public config::ISettingsApplication {
 class ShellStandIns {
  public:
   ShellStandIns(sim::SimDesktop& d, sim::SimProcess& p)
-      : desk(d), process(p), notifier(*this), cleaning(*this), configWindows(*this), about(*this), settings(*this) {}
+      : desk(d), process(p), cleaning(*this), configWindows(*this), about(*this), settings(*this) {}
 
   struct TrackerFactory : browser::IBrowserTrackerFactory {
     explicit TrackerFactory(ShellStandIns& owner) : s(owner) {}
@@ -143,7 +122,7 @@ class ShellStandIns {
   };
 
   shell::ProgramParts Parts() {
-    return {&trackers, &notifier, &cleaning, &configWindows, &about, &settings, nullptr};
+    return {&trackers, notifier, &cleaning, &configWindows, &about, &settings, nullptr};
   }
   void say(const std::string& source, const std::string& text) { desk.transcript().line(source, text); }
   platform::Platform& platform() { return process.platform(); }
@@ -152,7 +131,8 @@ class ShellStandIns {
   sim::SimProcess& process;
   shell::basMain* program = nullptr;  // set once the program exists
   TrackerFactory trackers{*this};
-  StandInNotifier notifier;
+  // The program's real notifier window, once the program exists.
+  notifier::INotifier* notifier = nullptr;
   StandInCleaning cleaning;
   StandInConfigWindows configWindows;
   StandInAbout about;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "notifier/INotifierRefresh.h"
+#include "notifier/frmPopQ.h"
 #include "scenario/Runner.h"
+#include "shell/NotifierLink.h"
 #include "shell/basMain.h"
 
 namespace vornex::scenario {
@@ -22,6 +24,10 @@ struct ShellState {
     sim::SimProcess* process = nullptr;
     // Declared before the program, so they outlive it.
     std::unique_ptr<ShellStandIns> standIns;
+    // The notifier window and what it reaches of the program: made once the program exists; they
+    // only touch the program while it runs.
+    std::unique_ptr<shell::NotifierLink> notifierLink;
+    std::unique_ptr<notifier::frmPopQ> notifier;
     std::unique_ptr<shell::basMain> main;
   };
   // Every program started, in order; an ended one stays here until the script ends.
@@ -39,5 +45,7 @@ store::clsXMLrecordset* RunningAdRecordset(Runner& r);
 state::AppState* RunningState(Runner& r);
 // The notifier the running program's decisions refresh; null when no program runs.
 notifier::INotifierRefresh* RunningNotifier(Runner& r);
+// The running program's notifier window and its simulated view; null when no program runs.
+notifier::frmPopQ* RunningPopQ(Runner& r);
 
 }  // namespace vornex::scenario

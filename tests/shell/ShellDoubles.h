@@ -74,8 +74,13 @@ struct FakeNotifier : notifier::INotifier {
     log.push_back("BeginProgress " + m);
     status = m;
   }
+  void EndProgress(bool paused) override { log.push_back(std::string("EndProgress ") + (paused ? "true" : "false")); }
+  void SetPauseState(bool paused) override {
+    log.push_back(std::string("SetPauseState ") + (paused ? "true" : "false"));
+  }
   std::string StatusText() const override { return status; }
   void ShowStatus(const std::string& t) override { log.push_back("ShowStatus " + t); }
+  platform::WindowHandle getHWND() const override { return 0; }
   bool CounterRefreshRunning() const override { return counter; }
   void SetCounterRefresh(bool on) override {
     log.push_back(std::string("counter refresh ") + (on ? "on" : "off"));
