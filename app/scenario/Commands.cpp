@@ -11,6 +11,7 @@ void registerAllCommands(Registry& registry) {
   registerSettingsCommands(registry);
   registerShellCommands(registry);
   registerNotifierCommands(registry);
+  registerPopupCommands(registry);
 }
 
 }  // namespace vornex::scenario

@@ -37,5 +37,6 @@ void registerAdControlCommands(Registry& registry);
 void registerSettingsCommands(Registry& registry);
 void registerShellCommands(Registry& registry);
 void registerNotifierCommands(Registry& registry);
+void registerPopupCommands(Registry& registry);
 
 }  // namespace vornex::scenario
