@@ -11,6 +11,7 @@
 #include "scenario/Format.h"
 #include "scenario/Registry.h"
 #include "scenario/Runner.h"
+#include "scenario/ShellStandIns.h"
 #include "scenario/ShellState.h"
 
 namespace vornex::scenario {
@@ -59,7 +60,7 @@ struct Running {
 
 Running running(Runner& r) {
   ShellState::Program& p = r.ext<ShellState>().needRunning();
-  return {p, *p.notifier};
+  return {p, p.standIns->notifier};
 }
 
 // The window as the desktop draws it; a scenario error when it is not loaded.

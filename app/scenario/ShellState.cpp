@@ -99,7 +99,7 @@ notifier::INotifierRefresh* RunningNotifier(Runner& r) { return RunningPopQ(r); 
 
 notifier::frmPopQ* RunningPopQ(Runner& r) {
   auto* p = r.ext<ShellState>().running();
-  return p ? p->notifier.get() : nullptr;
+  return p ? &p->standIns->notifier : nullptr;
 }
 
 }  // namespace vornex::scenario

@@ -15,7 +15,6 @@
 #include "notifier/INotifierRefresh.h"
 #include "notifier/frmPopQ.h"
 #include "scenario/Runner.h"
-#include "shell/NotifierLink.h"
 #include "shell/basMain.h"
 #include "shell/basSystem.h"
 #include "store/MRegistry.h"
@@ -33,10 +32,6 @@ struct ShellState {
     sim::SimProcess* process = nullptr;
     // Declared before the program, so they outlive it.
     std::unique_ptr<ShellStandIns> standIns;
-    // The notifier window and what it reaches of the program: made once the program exists; they
-    // only touch the program while it runs.
-    std::unique_ptr<shell::NotifierLink> notifierLink;
-    std::unique_ptr<notifier::frmPopQ> notifier;
     std::unique_ptr<shell::basMain> main;
   };
   // Every program started, in order; an ended one stays here until the script ends.
