@@ -12,6 +12,7 @@ void registerAllCommands(Registry& registry) {
   registerSystemCommands(registry);
   registerShellCommands(registry);
   registerTrackerCommands(registry);
+  registerNotifierCommands(registry);
   registerPopupCommands(registry);
 }
 

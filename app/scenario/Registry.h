@@ -92,6 +92,7 @@ void registerSettingsCommands(Registry& registry);
 void registerSystemCommands(Registry& registry);
 void registerShellCommands(Registry& registry);
 void registerTrackerCommands(Registry& registry);
+void registerNotifierCommands(Registry& registry);
 void registerPopupCommands(Registry& registry);
 
 }  // namespace vornex::scenario
