@@ -1,6 +1,7 @@
 // Loading a rule or settings document from any file content, with the upgrade merge, then working
 // on it as the program does (records walked, added, deleted; the document saved). Whatever the
-// file held, the document in use must be one that saves to a file that loads again unchanged.
+// file held, the document in use must be one that saves to a file that loads again, and comes to
+// rest: loaded and saved once more, it stays as it is.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,12 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rs.SetField("temp", "Yes");
   rs.Update();
 
-  // What was saved loads again as it is: nothing set aside, the same text when saved once more.
+  // What was saved loads again: nothing set aside. Loading brings it up to date with the defaults
+  // once (a field that went with a deleted record comes back); after that, loading and saving
+  // changes nothing.
   if (!d.Save()) __builtin_trap();
-  const std::string saved = files.files[path];
   store::clsXMLdom& again = col.Open(name, false);
-  if (!again.KeptAside().empty()) __builtin_trap();
-  if (!again.Save()) __builtin_trap();
-  if (files.files[path] != saved) __builtin_trap();
+  if (!again.KeptAside().empty() || !again.Save()) __builtin_trap();
+  const std::string settled = files.files[path];
+  store::clsXMLdom& third = col.Open(name, false);
+  if (!third.KeptAside().empty() || !third.Save()) __builtin_trap();
+  if (files.files[path] != settled) __builtin_trap();
   return 0;
 }
