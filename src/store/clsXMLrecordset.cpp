@@ -210,12 +210,29 @@ bool clsXMLrecordset::Delete() {
   std::shared_ptr<LiveDocument> doc = selection_->doc;
   if (current_ != nullptr && current_->type == XML_ELEMENT_NODE)
     xmlSetProp(current_, reinterpret_cast<const xmlChar*>("deleted"), reinterpret_cast<const xmlChar*>("Yes"));
-  auto marked = SelectNodes(doc->doc(), recordPath_ + "[@deleted = 'Yes']");
+  // A standalone list's records sit under its own root, named as its selection says.
+  auto marked = SelectNodes(doc->doc(), (standalone_ ? expression : recordPath_) + "[@deleted = 'Yes']");
   // The selection still holds the current record, so the records taken out stay valid until Filter
   // below replaces it.
   if (marked) doc->retireAll(*marked);
+  // A standalone selection is never evaluated again by Filter, so it must let go of what went.
+  if (standalone_) Requery();
   Filter(expression);
   return true;
+}
+
+void clsXMLrecordset::Requery() {
+  if (!standalone_ || !own_) return;
+  std::string expression = selection_ ? selection_->expression : std::string();
+  xmlNode* root = xmlDocGetRootElement(own_->doc());
+  xmlNode* first = FirstElementChild(root);
+  std::vector<xmlNode*> records;
+  for (xmlNode* n = first; n != nullptr; n = n->next)
+    if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, first->name)) records.push_back(n);
+  if (expression.empty() && first != nullptr) expression = NodeName(root) + "/" + NodeName(first);
+  Select(own_, std::move(expression), std::move(records));
+  position_ = 0;
+  SetCurrent(At(0));
 }
 
 bool clsXMLrecordset::Contains(std::string_view text) const {

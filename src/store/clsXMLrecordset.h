@@ -61,6 +61,10 @@ class clsXMLrecordset {
   // Removes the current record (and any other record marked deleted) and filters again with the
   // same expression. Always true.
   bool Delete();
+  // A standalone list: selects every record its own document holds now, those added since it was
+  // opened included, and makes the first current. A list that collects entries (the float lists
+  // of the page walk) is walked this way; a recordset over a named document filters again instead.
+  void Requery();
   // True when the current record's XML text contains `text`; otherwise false when the selection
   // is empty, else whether the XML text of the whole document the selection came from holds it.
   bool Contains(std::string_view text) const;
