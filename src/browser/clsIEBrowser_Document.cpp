@@ -311,17 +311,25 @@ void clsIEBrowser::ScanImages(const platform::DocumentPtr& document) {
     floatEntriesB_.clear();
   }
 
+  // A walk of this window started while this one lets messages run shares the sets and drops
+  // them when it ends; this walk keeps its own share and puts them back, so it neither loses its
+  // candidates nor works on sets that are gone.
+  std::shared_ptr<store::clsXMLrecordset> setA = floatSetA, setB = floatSetB;
   for (const auto& image : images) {
     currentImage = image;
     if (!currentImage || Suspended()) break;
     YieldToMessages();
+    if (!floatSetA) floatSetA = setA;
+    if (!floatSetB) floatSetB = setB;
     TrackImageContainers(image);
     if (Enabled(state::kWebBug)) CheckWebBug(document, image);
   }
 
+  if (!floatSetA) floatSetA = setA;
+  if (!floatSetB) floatSetB = setB;
   RemoveFloatingElements(document);
-  floatSetA.reset();
-  floatSetB.reset();
+  if (floatSetA == setA) floatSetA.reset();
+  if (floatSetB == setB) floatSetB.reset();
   currentImage.reset();
 }
 
@@ -409,8 +417,10 @@ void clsIEBrowser::RecordFloatCandidate(const platform::ElementPtr& element) {
 void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document) {
   if (!document || !floatSetA || !floatSetB) return;
   auto self = weak_from_this().lock();
-  std::vector<std::string> areas = FloatEntries(*floatSetA);
-  std::vector<std::string> layers = FloatEntries(*floatSetB);
+  // Removing a layer lets messages run: another walk may drop the members meanwhile.
+  std::shared_ptr<store::clsXMLrecordset> setA = floatSetA, setB = floatSetB;
+  std::vector<std::string> areas = FloatEntries(*setA);
+  std::vector<std::string> layers = FloatEntries(*setB);
   if (areas.empty() || layers.empty()) return;
 
   auto removeLayer = [this](const platform::ElementPtr& element, const std::string& id) {
@@ -440,17 +450,17 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
     }
   }
   // Every hidden or framed layer goes.
-  floatSetA->Requery();
-  floatSetA->MoveFirst();
-  while (!floatSetA->Eof()) {
-    std::string url = floatSetA->GetField("url");
+  setA->Requery();
+  setA->MoveFirst();
+  while (!setA->Eof()) {
+    std::string url = setA->GetField("url");
     if (url.empty()) {
-      floatSetA->MoveNext();
+      setA->MoveNext();
       continue;
     }
     FloatEntry a = ParseFloatEntry(url);
     if (platform::ElementPtr element = byId.Find(a.id)) removeLayer(element, a.id);
-    floatSetA->Delete();
+    setA->Delete();
   }
 }
 
