@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "platform/dom/DomObserver.h"
 #include "platform/dom/HtmlParser.h"
+#include "platform/dom/PageHost.h"
 #include "platform/dom/TextRange.h"
 #include "platform/dom/Url.h"
 #include "platform/dom/Window.h"
@@ -58,6 +59,8 @@ platform::ElementPtr Document::activeElement() const {
 }
 
 platform::ElementPtr Document::elementFromPoint(int x, int y) const {
+  if (auto h = host())
+    if (auto hit = h->elementFromPoint(*this, x, y)) return *hit;
   if (x < 0 || y < 0 || x >= clientWidth() || y >= clientHeight() || !root_) return nullptr;
   // One walk down the tree, each element carrying the corner its placed ancestors put it at and
   // whether it shows, so every element is read once however deep the page is.

@@ -9,6 +9,7 @@
 #include "platform/dom/ElementTypes.h"
 #include "platform/dom/HtmlParser.h"
 #include "platform/dom/HtmlWriter.h"
+#include "platform/dom/PageHost.h"
 #include "platform/dom/Style.h"
 #include "platform/dom/TextRange.h"
 #include "platform/dom/Url.h"
@@ -569,6 +570,9 @@ std::optional<platform::Rect> Node::box() const {
 
 int Node::offsetWidth() const {
   if (kind_ != platform::NodeType::Element) return 0;
+  if (auto d = document())
+    if (auto h = d->host())
+      if (auto b = h->boxOf(*this)) return b->width;
   if (tag_ == "HTML" || tag_ == "BODY" || tag_ == "FRAMESET") {
     auto d = document();
     return d ? d->clientWidth() : 0;
@@ -582,6 +586,9 @@ int Node::offsetWidth() const {
 
 int Node::offsetHeight() const {
   if (kind_ != platform::NodeType::Element) return 0;
+  if (auto d = document())
+    if (auto h = d->host())
+      if (auto b = h->boxOf(*this)) return b->height;
   if (tag_ == "HTML" || tag_ == "BODY" || tag_ == "FRAMESET") {
     auto d = document();
     return d ? d->clientHeight() : 0;

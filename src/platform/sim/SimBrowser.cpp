@@ -439,6 +439,7 @@ void SimBrowser::setGeometry(const platform::Rect& r) {
 
 std::shared_ptr<dom::Document> SimBrowser::makeDocument(const std::string& url) {
   auto html = owner_.pages().find(url);
+  owner_.internet().pageLoaded(url);
   return dom::Document::fromHtml(html.value_or(""), url);
 }
 
