@@ -20,6 +20,15 @@ std::shared_ptr<Document> Document::fromHtml(const std::string& html, const std:
   return d;
 }
 
+std::shared_ptr<Document> Document::fromTree(Node::Ptr root, const std::string& url) {
+  if (!root) return blank(url);
+  std::shared_ptr<Document> d(new Document());
+  d->url_ = url;
+  d->root_ = std::move(root);
+  d->root_->adoptInto(d);
+  return d;
+}
+
 std::shared_ptr<Document> Document::blank(const std::string& url) { return fromHtml("", url); }
 
 std::string Document::URLUnencoded() const { return percentDecode(url_); }

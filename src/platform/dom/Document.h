@@ -20,6 +20,9 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
  public:
   // A page built from its markup (any text: the parser mends what is broken).
   static std::shared_ptr<Document> fromHtml(const std::string& html, const std::string& url);
+  // A page whose tree was built elsewhere (from a real browser's document); root is its top
+  // element. Nothing is reported while it is put together.
+  static std::shared_ptr<Document> fromTree(Node::Ptr root, const std::string& url);
   // An empty page (HTML, HEAD and BODY only).
   static std::shared_ptr<Document> blank(const std::string& url);
 
