@@ -8,6 +8,7 @@
 #include "browser/basIE_Utilities.h"
 #include "common/Text.h"
 #include "platform/dom/Node.h"
+#include "scenario/BrowserRefs.h"
 #include "scenario/Runner.h"
 #include "shell/basSystem.h"
 #include "store/MRegistry.h"
@@ -464,6 +465,8 @@ void ieCommand(Runner& r, const Statement& s) {
 }
 
 }  // namespace
+
+std::shared_ptr<SimBrowser> NeedBrowser(Runner& r, const std::string& ref) { return needBrowser(r, ref); }
 
 void registerBrowserCommands(Registry& reg) {
   reg.add("ie",

@@ -10,6 +10,7 @@ void registerAllCommands(Registry& registry) {
   registerAdControlCommands(registry);
   registerSettingsCommands(registry);
   registerShellCommands(registry);
+  registerPopupCommands(registry);
 }
 
 }  // namespace vornex::scenario

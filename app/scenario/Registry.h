@@ -36,5 +36,6 @@ void registerStoreCommands(Registry& registry);
 void registerAdControlCommands(Registry& registry);
 void registerSettingsCommands(Registry& registry);
 void registerShellCommands(Registry& registry);
+void registerPopupCommands(Registry& registry);
 
 }  // namespace vornex::scenario
