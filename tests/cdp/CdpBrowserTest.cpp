@@ -5,7 +5,6 @@
 // and the page's own changes reaching the tree, script variables, frames from two sites, the
 // status text, cookies, and a browser that dies.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,8 +14,10 @@
 #include <thread>
 
 #include "platform/cdp/CdpBrowsers.h"
+#include "platform/cdp/CdpProcesses.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixLoop.h"
+#include "support/LoopbackServer.h"
 
 using namespace vornex;
 using cdp::Json;
@@ -25,51 +26,7 @@ namespace {
 
 constexpr const char* kChromium = "/usr/bin/chromium";
 
-// The loopback web: pages by path, and the log of every request that reached it.
-class TestServer {
- public:
-  TestServer() {
-    server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
-      std::lock_guard<std::mutex> g(m_);
-      log_.push_back(req.path);
-    });
-    server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> g(m_);
-      auto it = pages_.find(req.path);
-      if (it == pages_.end()) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(it->second, "text/html");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~TestServer() {
-    server_.stop();
-    thread_.join();
-  }
-  void page(const std::string& path, const std::string& html) {
-    std::lock_guard<std::mutex> g(m_);
-    pages_[path] = html;
-  }
-  bool requested(const std::string& path) {
-    std::lock_guard<std::mutex> g(m_);
-    return std::find(log_.begin(), log_.end(), path) != log_.end();
-  }
-  // The same server under two site names: frames from "localhost" are another site.
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  std::string otherSite(const std::string& path) const { return "http://localhost:" + std::to_string(port_) + path; }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex m_;
-  std::map<std::string, std::string> pages_;
-  std::vector<std::string> log_;
-};
+using TestServer = vornex::testsupport::LoopbackServer;
 
 struct ShellSink : platform::IShellWindowsEvents {
   int registered = 0, revoked = 0;
@@ -407,6 +364,44 @@ TEST_F(CdpBrowserTest, CookiesAreReadSetAndDeleted) {
   EXPECT_FALSE(net.getCookie("http://shop.example.com/", ""));
   EXPECT_TRUE(net.clearCache());
   EXPECT_FALSE(net.setCookie("about:blank", "", "a=1"));
+}
+
+// What the program's own processes service would have done, written down.
+struct BaseProcesses : platform::IProcesses {
+  std::vector<std::string> calls;
+  platform::ProcessId currentProcessId() const override { return 1; }
+  platform::ProcessId startProcess(const std::string& c) override {
+    calls.push_back("start " + c);
+    return 42;
+  }
+  platform::ProcessId startProgram(const std::string& p, const std::vector<std::string>&) override {
+    calls.push_back("program " + p);
+    return 43;
+  }
+  bool openWithAssociated(const std::string& t) override {
+    calls.push_back("open " + t);
+    return true;
+  }
+  std::string defaultBrowserPath() const override { return "/usr/bin/firefox"; }
+  void exitProcess(int) override {}
+};
+
+TEST_F(CdpBrowserTest, OpeningAnAddressOpensAWindowOfTheWatchedBrowser) {
+  server_->page("/opened.html", "<html><body>opened</body></html>");
+  BaseProcesses base;
+  cdp::CdpProcesses processes(base, *browsers_, kChromium);
+  EXPECT_EQ(processes.defaultBrowserPath(), kChromium);
+  // The default-browser path with the address as its one argument (LaunchProcess, OpenURL).
+  EXPECT_EQ(processes.startProgram(processes.defaultBrowserPath(), {server_->url("/opened.html")}), browsers_->connection().pid());
+  ASSERT_TRUE(waitFor([&] { return shell_->count() == 1 && shell_->item(0)->locationURL() == server_->url("/opened.html"); }));
+  EXPECT_TRUE(processes.openWithAssociated(server_->url("/opened.html")));
+  EXPECT_NE(processes.startProcess(std::string(kChromium) + " " + server_->url("/opened.html")), 0);
+  EXPECT_TRUE(waitFor([&] { return shell_->count() == 3; }));
+  // Everything else is the desktop's.
+  EXPECT_TRUE(processes.openWithAssociated("/home/jo/notes.txt"));
+  EXPECT_EQ(processes.startProgram("/usr/bin/updater", {}), 43);
+  EXPECT_EQ(processes.startProcess("/usr/bin/updater now"), 42);
+  EXPECT_EQ(base.calls, (std::vector<std::string>{"open /home/jo/notes.txt", "program /usr/bin/updater", "start /usr/bin/updater now"}));
 }
 
 // Last: the browser dies, its windows are revoked, and the next request starts a new one.
