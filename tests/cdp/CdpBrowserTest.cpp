@@ -156,6 +156,13 @@ TEST_F(CdpBrowserTest, AWindowOpenedAndClosedIsRegisteredAndRevoked) {
   EXPECT_GT(b->width(), 0);
   EXPECT_GT(b->height(), 0);
   EXPECT_FALSE(b->busy());
+  auto win = b->document()->parentWindow();
+  EXPECT_GT(win->screenAvailWidth(), 0);
+  EXPECT_EQ(b->document()->body()->offsetWidth() > 0, true);
+  b->setVisible(false);
+  EXPECT_FALSE(b->visible());
+  b->setVisible(true);
+  EXPECT_TRUE(b->visible());
   b->quit();
   EXPECT_TRUE(waitFor([&] { return sink_.revoked == 1; }));
   EXPECT_EQ(shell_->count(), 0);
@@ -312,6 +319,11 @@ TEST_F(CdpBrowserTest, FramesFromTwoSitesAreMirroredAndWalkable) {
   EXPECT_EQ(fr[0]->name(), "same");
   EXPECT_EQ(fr[1]->name(), "other");
   EXPECT_EQ(fr[1]->document()->domain(), "localhost");
+  // Points are the frame's own: its corner in the page is taken care of.
+  auto hit = fr[0]->document()->elementFromPoint(12, 12);
+  EXPECT_EQ(hit ? hit->id() : "none", "s");
+  auto otherHit = fr[1]->document()->elementFromPoint(12, 12);
+  EXPECT_EQ(otherHit ? otherHit->id() : "none", "o");
   EXPECT_EQ(fr[1]->document()->getElementById("o")->innerText(), "other site");
   EXPECT_TRUE(w.saw("DC frame " + server_->otherSite("/other.html"))) << testing::PrintToString(w.log);
   // An edit in the frame from the other site reaches it.

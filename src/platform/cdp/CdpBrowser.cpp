@@ -197,6 +197,7 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
       readyState_ = platform::kComplete;
       mirror_.setReadyState(fid, "complete");
       if (mirror_.dirty()) mirror_.refresh();
+      readPlacement();
       auto self = shared_from_this();
       std::string url = url_;
       events_.fire([](platform::IWebBrowserEvents& s) { s.DownloadComplete(); });
@@ -323,6 +324,37 @@ void CdpBrowser::showStatus(const std::string& text) {
           session_);
 }
 
+bool CdpBrowser::visible() const {
+  if (gone_) return false;
+  auto r = c_.call("Browser.getWindowForTarget", {{"targetId", targetId_}});
+  return !r || (*r)["bounds"].value("windowState", "normal") != "minimized";
+}
+
+void CdpBrowser::setVisible(bool on) {
+  if (gone_) return;
+  auto r = c_.call("Browser.getWindowForTarget", {{"targetId", targetId_}});
+  if (!r) return;
+  c_.call("Browser.setWindowBounds",
+          {{"windowId", r->value("windowId", 0)}, {"bounds", {{"windowState", on ? "normal" : "minimized"}}}});
+}
+
+void CdpBrowser::readPlacement() {
+  auto r = c_.call("Runtime.evaluate",
+                   {{"expression", "[screenX, screenY, outerWidth - innerWidth, outerHeight - innerHeight, innerWidth, innerHeight, screen.availWidth]"},
+                    {"returnByValue", true},
+                    {"throwOnSideEffect", true},
+                    {"silent", true}},
+                   session_);
+  if (!r || !(*r)["result"].contains("value")) return;
+  const Json& v = (*r)["result"]["value"];
+  if (!v.is_array() || v.size() < 7) return;
+  auto at = [&](std::size_t i) { return v[i].is_number() ? static_cast<int>(v[i].get<double>()) : 0; };
+  // The browser's frame (title and tool bars) sits above the page area, its borders around it.
+  top_->setScreenPosition(at(0) + at(2) / 2, at(1) + at(3) - at(2) / 2);
+  top_->setClientSize(at(4), at(5));
+  top_->setScreenAvailWidth(at(6));
+}
+
 int CdpBrowser::height() const {
   if (gone_) return 0;
   auto r = c_.call("Browser.getWindowForTarget", {{"targetId", targetId_}});
@@ -432,6 +464,21 @@ std::optional<platform::Rect> CdpBrowser::boxOf(const dom::Node& element) {
 std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom::Document& doc, int x, int y) {
   auto session = mirror_.sessionOf(doc);
   if (!session || gone_) return std::nullopt;
+  // A frame in the page's own process answers in the page's coordinates: its corner is added.
+  std::string root = *session == session_ ? targetId_ : (frameSessions_.count(*session) ? frameSessions_[*session] : std::string());
+  auto frame = mirror_.frameOf(doc);
+  if (frame && *frame != root)
+    if (auto w = doc.window())
+      if (auto parent = std::static_pointer_cast<dom::Window>(w->parent()); parent && parent->doc())
+        for (const auto& fe : parent->doc()->frameElements())
+          if (fe->contentWindow() == w)
+            if (auto ref = mirror_.refOf(*fe)) {
+              auto box = c_.call("DOM.getBoxModel", {{"nodeId", ref->nodeId}}, ref->session);
+              if (box && (*box)["model"]["content"].size() >= 2) {
+                x += static_cast<int>((*box)["model"]["content"][0].get<double>());
+                y += static_cast<int>((*box)["model"]["content"][1].get<double>());
+              }
+            }
   auto r = c_.call("DOM.getNodeForLocation", {{"x", x}, {"y", y}, {"ignorePointerEventsNone", true}}, *session);
   if (!r) return std::shared_ptr<dom::Node>();
   dom::Node::Ptr n;

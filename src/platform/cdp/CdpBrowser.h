@@ -38,8 +38,9 @@ class CdpBrowser : public platform::IWebBrowser,
   int readyState() const override { return gone_ ? 0 : readyState_; }
   bool busy() const override { return !gone_ && busy_; }
   platform::WindowHandle hwnd() const override { return gone_ ? 0 : handle_; }
-  bool visible() const override { return !gone_; }
-  void setVisible(bool) override {}
+  // Minimised windows count as hidden.
+  bool visible() const override;
+  void setVisible(bool on) override;
   std::string statusText() const override { return gone_ ? std::string() : status_; }
   void setStatusText(const std::string& text) override;
   int height() const override;
@@ -98,6 +99,8 @@ class CdpBrowser : public platform::IWebBrowser,
   void setupSession(const std::string& session);
   std::optional<int> worldOf(const std::string& session, const std::string& frameId, bool isolated) const;
   void showStatus(const std::string& text);
+  // Where the page area is on the screen and how big it is, read from the page.
+  void readPlacement();
   // A frame (or the page) shows a new document: NavigateComplete2, once per load.
   void commit(const std::string& session, const std::string& frameId, const std::string& url, const std::string& loaderId);
 

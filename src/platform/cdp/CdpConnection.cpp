@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,8 +77,10 @@ bool CdpConnection::launch(const LaunchOptions& o) {
   std::error_code ec;
   std::filesystem::create_directories(o.profileFolder, ec);
   ::chmod(o.profileFolder.c_str(), 0700);
+  // What the program writes goes through a socket, so that a browser that died makes a write
+  // fail instead of raising SIGPIPE; the browser reads it as it reads a pipe.
   int toB[2], fromB[2];
-  if (pipe2(toB, O_CLOEXEC) != 0) return false;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toB) != 0) return false;
   if (pipe2(fromB, O_CLOEXEC) != 0) {
     ::close(toB[0]);
     ::close(toB[1]);
@@ -190,7 +193,7 @@ bool CdpConnection::writeMessage(const std::string& text) {
   const char* p = out.data();
   std::size_t left = out.size();
   while (left > 0) {
-    ssize_t n = ::write(toBrowser_, p, left);
+    ssize_t n = ::send(toBrowser_, p, left, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;

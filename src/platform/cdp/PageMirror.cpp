@@ -148,14 +148,16 @@ dom::Node::Ptr PageMirror::build(Session& s, const std::string& session, const J
     if (auto ch = j.find("children"); ch != j.end())
       for (const auto& c : *ch)
         if (auto k = build(s, session, c, owner)) n->buildAppend(k);
-    std::string frameId = j.value("frameId", "");
-    if (!frameId.empty()) {
+    // Only a frame's element holds a frame's window (the page's own element names its frame too).
+    bool frameOwner = n->tag() == "IFRAME" || n->tag() == "FRAME";
+    std::string frameId = frameOwner ? j.value("frameId", "") : std::string();
+    if (!frameId.empty() && frameId != topFrameId_) {
       auto fw = frameWindow(frameId);
       if (auto* a = n->findAttribute("name")) fw->setName(a->value);
       fw->setParent(owner);
       if (auto cd = j.find("contentDocument"); cd != j.end()) buildDocument(s, session, *cd, frameId, owner);
       n->setContentWindow(fw);
-    } else if (n->tag() == "IFRAME" || n->tag() == "FRAME") {
+    } else if (frameOwner) {
       unframed_[n->uid()] = n;
     }
   } else if (type == 3) {
