@@ -24,9 +24,8 @@ struct ScriptNotifier : notifier::INotifierRefresh {
 };
 
 struct AdControlState {
-  explicit AdControlState(Runner& r) : runner(r), notifier(r) { state::fillAnnoyanceTable(state); }
+  explicit AdControlState(Runner& r) : runner(r), notifier(r) {}
   Runner& runner;
-  state::AppState state;
   ScriptNotifier notifier;
   store::clsXMLCol* openedOn = nullptr;
   std::unique_ptr<store::clsXMLrecordset> recordset;
@@ -74,19 +73,19 @@ std::string firstLearned(store::clsXMLCol& col) {
 }
 
 void decideCommand(Runner& r, const Statement& s) {
-  needWords(s, 2, 4, "LINK SITE [ACTION] [TYPE]");
   auto& ad = r.ext<AdControlState>();
   auto& rs = ad.adRecordset();
   store::clsXMLCol* programDocs = RunningDocuments(r);
   auto& col = programDocs ? *programDocs : r.ext<StoreState>().opened();
-  ad.state.platformClass = r.desk().platformClass;
-  state::AppState* programState = RunningState(r);
+  state::AppState& programState = ProgramState(r);
+  // Without a program the decision runs on the platform class the script set.
+  if (!RunningState(r)) programState.platformClass = r.desk().platformClass;
   std::string link = s.words[1], site = s.words[2];
   std::string action = s.words.size() > 3 ? s.words[3] : "";
   std::string type = s.words.size() > 4 ? s.words[4] : "";
   std::string before = firstLearned(col);
   notifier::INotifierRefresh* programNotifier = RunningNotifier(r);
-  browser::AdControl control{&rs, programState ? *programState : ad.state, r.desk().clock(),
+  browser::AdControl control{&rs, programState, r.desk().clock(),
                              programNotifier ? programNotifier : &ad.notifier};
   std::int32_t result = browser::Allowed(control, link, site, action, type);
   r.say("adcontrol", "Allowed(" + Transcript::quote(link) + ", " + Transcript::quote(site) + ", " +
@@ -99,10 +98,9 @@ void decideCommand(Runner& r, const Statement& s) {
 }
 
 void rulesCommand(Runner& r, const Statement& s) {
-  needWords(s, 0, 1, "[user|learned|all]");
   std::string which = s.words.size() > 1 ? s.words[1] : "all";
   std::string filter = which == "user" ? "not(auto_added='Yes')" : which == "learned" ? "auto_added='Yes'" : "";
-  if (which != "user" && which != "learned" && which != "all") throw ScenarioError("usage: adrules [user|learned|all]");
+  if (which != "user" && which != "learned" && which != "all") throw UsageError();
   store::clsXMLCol* programDocs = RunningDocuments(r);
   store::clsXMLrecordset look(programDocs ? *programDocs : r.ext<StoreState>().opened());
   look.Source("adcontrol");

@@ -9,9 +9,9 @@
 #include "common/Text.h"
 #include "platform/dom/Node.h"
 #include "scenario/BrowserRefs.h"
+#include "scenario/Format.h"
 #include "scenario/Runner.h"
-#include "shell/basSystem.h"
-#include "store/MRegistry.h"
+#include "scenario/ShellState.h"
 
 namespace vornex::scenario {
 namespace {
@@ -66,10 +66,10 @@ struct Options {
   std::optional<platform::Point> at;
 };
 
-Options readOptions(const Statement& s, std::size_t from, const std::string& usage) {
+Options readOptions(const Statement& s, std::size_t from) {
   Options o;
   auto need = [&](std::size_t i, std::size_t n) {
-    if (i + n >= s.words.size()) throw ScenarioError("usage: " + s.words[0] + " " + usage);
+    if (i + n >= s.words.size()) throw UsageError();
   };
   for (std::size_t i = from; i < s.words.size(); ++i) {
     const std::string& w = s.words[i];
@@ -99,7 +99,7 @@ Options readOptions(const Statement& s, std::size_t from, const std::string& usa
       o.url = w;
       o.urlGiven = true;
     } else {
-      throw ScenarioError("usage: " + s.words[0] + " " + usage);
+      throw UsageError();
     }
   }
   return o;
@@ -110,10 +110,7 @@ std::optional<int> frameIndex(const std::string& f) {
   return static_cast<int>(toNumber(f, "the frame index"));
 }
 
-void printLines(Runner& r, const std::string& text) {
-  std::string t = text::replaceAll(text, "\r\n", "\n");
-  for (const auto& l : text::split(t, "\n")) r.say("|", l);
-}
+void printLines(Runner& r, const std::string& text) { sayLines(r, text::replaceAll(text, "\r\n", "\n"), true); }
 
 const char* stateName(int s) {
   switch (s) {
@@ -126,10 +123,6 @@ const char* stateName(int s) {
 }
 
 void openCommand(Runner& r, const Statement& s, sim::BrowserKind kind) {
-  const std::string usage = kind == sim::BrowserKind::Browser
-                                ? "open NAME [URL] [until interactive] [hidden] [at X Y WIDTH HEIGHT]"
-                                : "open NAME FOLDER [tree] [hidden] [at X Y WIDTH HEIGHT]";
-  if (s.words.size() < 3) throw ScenarioError("usage: " + s.words[0] + " " + usage);
   std::string name = s.words[2];
   if (isNumber(name)) throw ScenarioError("a window name must not be a number");
   std::vector<std::string> rest(s.words.begin() + 3, s.words.end());
@@ -144,8 +137,8 @@ void openCommand(Runner& r, const Statement& s, sim::BrowserKind kind) {
   Statement st = s;
   st.words = {s.words[0]};
   st.words.insert(st.words.end(), rest.begin(), rest.end());
-  Options o = readOptions(st, 1, usage);
-  if (kind != sim::BrowserKind::Browser && !o.urlGiven) throw ScenarioError("usage: " + s.words[0] + " " + usage);
+  Options o = readOptions(st, 1);
+  if (kind != sim::BrowserKind::Browser && !o.urlGiven) throw UsageError();
   if (kind != sim::BrowserKind::Browser) o.url = r.desk().sandbox().resolve(o.url);
   sim::BrowserOpenOptions bo;
   bo.kind = tree ? sim::BrowserKind::ExplorerTree : kind;
@@ -159,8 +152,6 @@ void openCommand(Runner& r, const Statement& s, sim::BrowserKind kind) {
 
 // browser control NAME HOST [URL] [registered] [titled] [until interactive]
 void controlCommand(Runner& r, const Statement& s) {
-  const std::string usage = "control NAME HOST [URL] [registered] [titled] [until interactive]";
-  if (s.words.size() < 4) throw ScenarioError("usage: browser " + usage);
   std::string name = s.words[2];
   if (isNumber(name)) throw ScenarioError("a window name must not be a number");
   sim::BrowserOpenOptions bo;
@@ -175,9 +166,8 @@ void controlCommand(Runner& r, const Statement& s) {
   Statement st = s;
   st.words = {s.words[0]};
   st.words.insert(st.words.end(), rest.begin(), rest.end());
-  Options o = readOptions(st, 1, usage);
-  if (o.hidden || o.rect || o.at || !o.frame.empty() || !o.click.empty() || !o.on.empty())
-    throw ScenarioError("usage: browser " + usage);
+  Options o = readOptions(st, 1);
+  if (o.hidden || o.rect || o.at || !o.frame.empty() || !o.click.empty() || !o.on.empty()) throw UsageError();
   bo.stop = o.stop;
   auto b = r.desk().browsers().open(o.url, bo);
   if (!b) throw ScenarioError("window " + s.words[3] + " cannot hold a browser control");
@@ -187,118 +177,128 @@ void controlCommand(Runner& r, const Statement& s) {
   r.desk().loop().pumpPending();
 }
 
-void browserCommand(Runner& r, const Statement& s) {
-  if (s.words.size() < 2)
-    throw ScenarioError("usage: browser open|control|navigate|complete|stop|close|popup|event|menubar|move|dom|status|state|list|trace ...");
-  const std::string& verb = s.words[1];
+// A form over the browser window named by the third word.
+Handler onBrowser(std::function<void(Runner&, const Statement&, const std::shared_ptr<SimBrowser>&, const std::string&)> act) {
+  return [act](Runner& r, const Statement& s) {
+    auto b = needBrowser(r, s.words[2]);
+    act(r, s, b, std::to_string(b->handle()));
+  };
+}
+
+using BrowserPtr = std::shared_ptr<SimBrowser>;
+using Handle = std::string;
+
+void browserList(Runner& r, const Statement&) {
   auto& desk = r.desk();
-  if (verb == "open") return openCommand(r, s, sim::BrowserKind::Browser);
-  if (verb == "control") return controlCommand(r, s);
-  if (verb == "list") {
-    needWords(s, 1, 1, "list");
-    auto ws = desk.browsers().registeredWindows();
-    r.say("browser", "shell windows: " + std::to_string(ws.size()));
-    for (const auto& b : ws) {
-      auto* w = desk.windows().find(b->handle());
-      r.say("|", std::to_string(b->handle()) + " class " + Transcript::quote(w ? w->spec.className : "") + " caption " +
-                     Transcript::quote(w ? w->spec.caption : "") + " at " +
-                     Transcript::quote(desk.browsers().showPaths(b->locationURL())) +
-                     " ready state " + std::to_string(b->readyState()));
-    }
-    return;
-  }
-  if (verb == "trace") {
-    needWords(s, 2, 2, "trace on|off");
-    if (s.words[2] != "on" && s.words[2] != "off") throw ScenarioError("usage: browser trace on|off");
-    desk.browsers().traceEvents = s.words[2] == "on";
-    return;
-  }
-  if (s.words.size() < 3) throw ScenarioError("usage: browser " + verb + " WINDOW ...");
-  auto b = needBrowser(r, s.words[2]);
-  std::string h = std::to_string(b->handle());
-  if (verb == "navigate") {
-    const std::string usage = "navigate WINDOW URL [until interactive] [frame NAME] [click ELEMENT-ID]";
-    Options o = readOptions(s, 3, usage);
-    if (!o.urlGiven) throw ScenarioError("usage: browser " + usage);
-    if (!b->showsPages() && !text::istartsWith(o.url, "file:")) o.url = desk.sandbox().resolve(o.url);
-    if (!o.click.empty() && !b->setEvent({"click", o.click, std::nullopt, -1}))
-      throw ScenarioError("the page has no element " + o.click);
-    b->navigate(o.url, o.frame, o.stop);
-    b->clearEvent();
-    desk.loop().pumpPending();
-  } else if (verb == "complete") {
-    needWords(s, 2, 2, "complete WINDOW");
-    if (!b->completeLoad()) throw ScenarioError("window " + h + " has no load waiting at interactive");
-    desk.loop().pumpPending();
-  } else if (verb == "stop") {
-    needWords(s, 2, 2, "stop WINDOW");
-    b->stop();
-    desk.loop().pumpPending();
-  } else if (verb == "close") {
-    needWords(s, 2, 2, "close WINDOW");
-    // A control goes with the window that holds it.
-    desk.windows().postClose(b->topLevelHandle());
-    desk.loop().pumpPending();
-  } else if (verb == "popup") {
-    const std::string usage = "popup WINDOW URL [click ELEMENT-ID | on load|unload|beforeunload]";
-    Options o = readOptions(s, 3, usage);
-    if (!o.urlGiven || (!o.click.empty() && !o.on.empty())) throw ScenarioError("usage: browser " + usage);
-    if (!o.click.empty() && !b->setEvent({"click", o.click, o.at, -1}))
-      throw ScenarioError("the page has no element " + o.click);
-    if (!o.on.empty() && !b->setEvent({text::toLower(o.on), "", std::nullopt, -1}))
-      throw ScenarioError("window " + h + " shows no page");
-    b->requestNewWindow(o.url);
-    b->clearEvent();
-    desk.loop().pumpPending();
-  } else if (verb == "event") {
-    const std::string usage = "event WINDOW TYPE|none [ELEMENT-ID] [at X Y] [frame N]";
-    if (s.words.size() < 4) throw ScenarioError("usage: browser " + usage);
-    Options o = readOptions(s, 4, usage);
-    auto frame = frameIndex(o.frame);
-    if (s.words[3] == "none") {
-      b->clearEvent(frame.value_or(-1));
-      r.say("browser", h + " page handles no event");
-      return;
-    }
-    if (!b->setEvent({text::toLower(s.words[3]), o.url, o.at, frame.value_or(-1)}))
-      throw ScenarioError("no such element or frame in window " + h);
-  } else if (verb == "menubar") {
-    needWords(s, 3, 3, "menubar WINDOW on|off");
-    b->showMenuBar(s.words[3] == "on");
-    desk.loop().pumpPending();
-  } else if (verb == "move") {
-    needWords(s, 6, 6, "move WINDOW X Y WIDTH HEIGHT");
-    b->setGeometry({static_cast<int>(toNumber(s.words[3], "X")), static_cast<int>(toNumber(s.words[4], "Y")),
-                    static_cast<int>(toNumber(s.words[5], "the width")), static_cast<int>(toNumber(s.words[6], "the height"))});
-    r.say("browser", h + " at " + s.words[3] + "," + s.words[4] + " size " + s.words[5] + "x" + s.words[6]);
-  } else if (verb == "dom") {
-    Options o = readOptions(s, 3, "dom WINDOW [frame N]");
-    auto d = needDocument(b, frameIndex(o.frame));
-    std::string html = d->documentElement()->outerHTML();
-    r.say("browser", h + " page " + Transcript::quote(d->URL()) + " (" + d->readyState() + "):");
-    printLines(r, html);
-  } else if (verb == "status") {
-    needWords(s, 2, 2, "status WINDOW");
-    r.say("browser", h + " status text " + Transcript::quote(b->statusText()));
-  } else if (verb == "state") {
-    needWords(s, 2, 2, "state WINDOW");
-    auto d = b->document();
-    r.say("browser", h + " ready state " + std::to_string(b->readyState()) + " (" + stateName(b->readyState()) + "), " +
-                         (b->busy() ? "busy" : "not busy") + ", document " +
-                         (d ? Transcript::quote(d->readyState()) : std::string("none")) + ", " +
-                         (b->visible() ? "visible" : "hidden") + ", at " +
-                         Transcript::quote(desk.browsers().showPaths(b->locationURL())));
-  } else {
-    throw ScenarioError("unknown browser command " + verb);
+  auto ws = desk.browsers().registeredWindows();
+  r.say("browser", "shell windows: " + std::to_string(ws.size()));
+  for (const auto& b : ws) {
+    auto* w = desk.windows().find(b->handle());
+    r.say("|", std::to_string(b->handle()) + " class " + Transcript::quote(w ? w->spec.className : "") + " caption " +
+                   Transcript::quote(w ? w->spec.caption : "") + " at " +
+                   Transcript::quote(desk.browsers().showPaths(b->locationURL())) + " ready state " +
+                   std::to_string(b->readyState()));
   }
 }
 
-// dom WINDOW ELEMENT-ID VERB ...: the script edits or reads a page through the page tree.
-void domCommand(Runner& r, const Statement& s) {
-  const std::string usage =
-      "WINDOW[:FRAME] ID show|remove [shallow]|attr NAME VALUE|style PROPERTY VALUE|prop NAME|text TEXT|html <<END|"
-      "complete true|false  |  WINDOW[:FRAME] find TEXT";
-  if (s.words.size() < 4) throw ScenarioError("usage: dom " + usage);
+void browserNavigate(Runner& r, const Statement& s, const BrowserPtr& b, const Handle&) {
+  Options o = readOptions(s, 3);
+  if (!o.urlGiven) throw UsageError();
+  if (!b->showsPages() && !text::istartsWith(o.url, "file:")) o.url = r.desk().sandbox().resolve(o.url);
+  if (!o.click.empty() && !b->setEvent({"click", o.click, std::nullopt, -1}))
+    throw ScenarioError("the page has no element " + o.click);
+  b->navigate(o.url, o.frame, o.stop);
+  b->clearEvent();
+  r.desk().loop().pumpPending();
+}
+
+void browserPopup(Runner& r, const Statement& s, const BrowserPtr& b, const Handle& h) {
+  Options o = readOptions(s, 3);
+  if (!o.urlGiven || (!o.click.empty() && !o.on.empty())) throw UsageError();
+  if (!o.click.empty() && !b->setEvent({"click", o.click, o.at, -1}))
+    throw ScenarioError("the page has no element " + o.click);
+  if (!o.on.empty() && !b->setEvent({text::toLower(o.on), "", std::nullopt, -1}))
+    throw ScenarioError("window " + h + " shows no page");
+  b->requestNewWindow(o.url);
+  b->clearEvent();
+  r.desk().loop().pumpPending();
+}
+
+void browserEvent(Runner& r, const Statement& s, const BrowserPtr& b, const Handle& h) {
+  Options o = readOptions(s, 4);
+  auto frame = frameIndex(o.frame);
+  if (s.words[3] == "none") {
+    b->clearEvent(frame.value_or(-1));
+    r.say("browser", h + " page handles no event");
+    return;
+  }
+  if (!b->setEvent({text::toLower(s.words[3]), o.url, o.at, frame.value_or(-1)}))
+    throw ScenarioError("no such element or frame in window " + h);
+}
+
+void browserState(Runner& r, const Statement&, const BrowserPtr& b, const Handle& h) {
+  auto d = b->document();
+  r.say("browser", h + " ready state " + std::to_string(b->readyState()) + " (" + stateName(b->readyState()) + "), " +
+                       (b->busy() ? "busy" : "not busy") + ", document " +
+                       (d ? Transcript::quote(d->readyState()) : std::string("none")) + ", " +
+                       (b->visible() ? "visible" : "hidden") + ", at " +
+                       Transcript::quote(r.desk().browsers().showPaths(b->locationURL())));
+}
+
+std::vector<Form> browserForms() {
+  return {
+      {"open NAME [URL] [until interactive] [hidden] [at X Y W H]",
+       [](Runner& r, const Statement& s) { openCommand(r, s, sim::BrowserKind::Browser); }},
+      {"control NAME HOST [URL] [registered] [titled] [until interactive]", controlCommand},
+      {"navigate WINDOW URL [until interactive] [frame NAME] [click ID]", onBrowser(browserNavigate)},
+      {"complete WINDOW", onBrowser([](Runner& r, const Statement&, const BrowserPtr& b, const Handle& h) {
+         if (!b->completeLoad()) throw ScenarioError("window " + h + " has no load waiting at interactive");
+         r.desk().loop().pumpPending();
+       })},
+      {"stop WINDOW", onBrowser([](Runner& r, const Statement&, const BrowserPtr& b, const Handle&) {
+         b->stop();
+         r.desk().loop().pumpPending();
+       })},
+      {"close WINDOW", onBrowser([](Runner& r, const Statement&, const BrowserPtr& b, const Handle&) {
+         // A control goes with the window that holds it.
+         r.desk().windows().postClose(b->topLevelHandle());
+         r.desk().loop().pumpPending();
+       })},
+      {"status WINDOW", onBrowser([](Runner& r, const Statement&, const BrowserPtr& b, const Handle& h) {
+         r.say("browser", h + " status text " + Transcript::quote(b->statusText()));
+       })},
+      {"state WINDOW", onBrowser(browserState)},
+      {"popup WINDOW URL [click ID [at X Y] | on load|unload|beforeunload]", onBrowser(browserPopup)},
+      {"event WINDOW TYPE|none [ID] [at X Y] [frame N]", onBrowser(browserEvent)},
+      {"menubar WINDOW on|off", onBrowser([](Runner& r, const Statement& s, const BrowserPtr& b, const Handle&) {
+         b->showMenuBar(s.words[3] == "on");
+         r.desk().loop().pumpPending();
+       })},
+      {"move WINDOW X Y W H", onBrowser([](Runner& r, const Statement& s, const BrowserPtr& b, const Handle& h) {
+         b->setGeometry({static_cast<int>(toNumber(s.words[3], "X")), static_cast<int>(toNumber(s.words[4], "Y")),
+                         static_cast<int>(toNumber(s.words[5], "the width")),
+                         static_cast<int>(toNumber(s.words[6], "the height"))});
+         r.say("browser", h + " at " + s.words[3] + "," + s.words[4] + " size " + s.words[5] + "x" + s.words[6]);
+       })},
+      {"dom WINDOW [frame N]", onBrowser([](Runner& r, const Statement& s, const BrowserPtr& b, const Handle& h) {
+         Options o = readOptions(s, 3);
+         if (o.urlGiven) throw UsageError();
+         auto d = needDocument(b, frameIndex(o.frame));
+         r.say("browser", h + " page " + Transcript::quote(d->URL()) + " (" + d->readyState() + "):");
+         printLines(r, d->documentElement()->outerHTML());
+       })},
+      {"list", browserList},
+      {"trace on|off", [](Runner& r, const Statement& s) { r.desk().browsers().traceEvents = s.words[2] == "on"; }},
+  };
+}
+
+// dom WINDOW[:FRAME] ID VERB ...: the script edits or reads a page through the page tree.
+struct DomTarget {
+  std::string handle;
+  std::shared_ptr<dom::Document> document;
+};
+
+DomTarget domTarget(Runner& r, const Statement& s) {
   std::string ref = s.words[1];
   std::optional<int> frame;
   if (auto colon = ref.find(':'); colon != std::string::npos) {
@@ -306,162 +306,204 @@ void domCommand(Runner& r, const Statement& s) {
     ref = ref.substr(0, colon);
   }
   auto b = needBrowser(r, ref);
-  auto d = needDocument(b, frame);
-  std::string h = std::to_string(b->handle());
-  if (s.words[2] == "find") {
-    auto range = d->createTextRange();
-    std::string what = joinFrom(s, 3);
-    if (!range || !range->findText(what)) {
-      r.say("dom", h + " text " + Transcript::quote(what) + " not found");
-      return;
-    }
-    auto p = range->parentElement();
-    r.say("dom", h + " text " + Transcript::quote(range->text()) + " found in " + (p ? p->tagName() : "nothing") +
-                     (p && !p->id().empty() ? " id=" + p->id() : std::string()));
-    return;
-  }
-  auto el = d->getElementById(s.words[2]);
-  if (!el) throw ScenarioError("the page has no element " + s.words[2]);
-  std::string who = el->tagName() + " id=" + s.words[2];
-  const std::string& verb = s.words[3];
-  auto arg = [&](std::size_t i) -> const std::string& {
-    if (i >= s.words.size()) throw ScenarioError("usage: dom " + usage);
-    return s.words[i];
-  };
-  if (verb == "show") {
-    r.say("dom", h + " " + who + ":");
-    printLines(r, el->outerHTML());
-  } else if (verb == "remove") {
-    bool deep = !(s.words.size() > 4 && s.words[4] == "shallow");
-    el->removeNode(deep);
-    r.say("dom", h + " removed " + who + (deep ? "" : " (its content stays)"));
-  } else if (verb == "attr") {
-    el->setAttribute(arg(4), arg(5));
-    r.say("dom", h + " " + who + " " + text::toLower(arg(4)) + " = " + Transcript::quote(arg(5)));
-  } else if (verb == "style") {
-    el->style()->set(arg(4), arg(5));
-    r.say("dom", h + " " + who + " style " + arg(4) + " = " + Transcript::quote(arg(5)));
-  } else if (verb == "prop") {
-    auto v = el->property(arg(4));
-    r.say("dom", h + " " + who + " " + arg(4) + " = " + (v ? Transcript::quote(*v) : std::string("null")));
-  } else if (verb == "text") {
-    el->setInnerText(joinFrom(s, 4));
-    r.say("dom", h + " " + who + " text set");
-  } else if (verb == "complete") {
-    // An image that did not arrive (a web bug whose server never answered) on a page that did.
-    const std::string& v = arg(4);
-    if (v != "true" && v != "false") throw ScenarioError("usage: dom WINDOW ID complete true|false");
-    if (el->tagName() != "IMG") throw ScenarioError(who + " is not an image");
-    std::static_pointer_cast<dom::Node>(el)->setImageComplete(v == "true");
-    r.say("dom", h + " " + who + " complete = " + Transcript::quote(el->property("complete").value_or("")));
-  } else if (verb == "html") {
-    if (!s.hasBody) throw ScenarioError("dom ... html takes a body (<<END ... END)");
-    std::string body = s.body;
-    if (!body.empty() && body.back() == '\n') body.pop_back();
-    el->setInnerHTML(body);
-    r.say("dom", h + " " + who + " content replaced");
-  } else {
-    throw ScenarioError("usage: dom " + usage);
-  }
+  return {std::to_string(b->handle()), needDocument(b, frame)};
 }
 
-// The browser utilities, run as the program runs them, in a process of their own.
-struct UtilitiesState {
-  explicit UtilitiesState(Runner& r) : runner(r) { app.enabled = true; }
-  Runner& runner;
-  sim::SimProcess* process = nullptr;
-  state::AppState app;
-  std::unique_ptr<store::MRegistry> reg;
-  std::unique_ptr<shell::basSystem> sys;
-  std::unique_ptr<browser::IEUtilities> ie;
-
-  browser::IEUtilities& utilities() {
-    if (!ie) {
-      process = &runner.desk().createProcess("browser utilities");
-      reg = std::make_unique<store::MRegistry>(runner.desk().registry(), app.settingsRoot);
-      sys = std::make_unique<shell::basSystem>(process->platform(), app, *reg);
-      ie = std::make_unique<browser::IEUtilities>(browser::IEUtilities{process->platform(), app, [this] { return sys->MouseClick(); }});
-    }
-    return *ie;
-  }
-};
-
-void ieCommand(Runner& r, const Statement& s) {
-  const std::string usage =
-      "open-url URL | launch COMMAND [direct] | login-dialog on|off | default-browser | temp-folder | temp-file | "
-      "notify [WINDOW] | find-process-window PID WINDOW | version | window-title | start-page [URL] | "
-      "animations [VALUE] | script-debugger [VALUE] | error-dialog VALUE";
-  if (s.words.size() < 2) throw ScenarioError("usage: ie " + usage);
-  auto& st = r.ext<UtilitiesState>();
-  auto& ie = st.utilities();
-  const std::string& verb = s.words[1];
-  auto say = [&](const std::string& t) { r.say("ie", t); };
-  auto windowArg = [&](std::size_t i) -> platform::WindowHandle {
-    if (i >= s.words.size()) return 0;
-    auto& names = r.ext<BrowserNames>().names;
-    if (auto it = names.find(s.words[i]); it != names.end()) return it->second;
-    return static_cast<platform::WindowHandle>(toNumber(s.words[i], "the window"));
+// A form over one element of the page: the handle, the element and how the transcript names it.
+Handler onElement(std::function<void(Runner&, const Statement&, const std::string&, platform::ElementPtr,
+                                     const std::string&)>
+                      act) {
+  return [act](Runner& r, const Statement& s) {
+    DomTarget t = domTarget(r, s);
+    auto el = t.document->getElementById(s.words[2]);
+    if (!el) throw ScenarioError("the page has no element " + s.words[2]);
+    act(r, s, t.handle, el, el->tagName() + " id=" + s.words[2]);
   };
-  if (verb == "open-url") {
-    needWords(s, 2, 2, "open-url URL");
-    auto before = st.app.launchedBrowserPid;
-    browser::OpenURL(ie, s.words[2]);
-    say("OpenURL(" + Transcript::quote(s.words[2]) + ")" +
-        (st.app.launchedBrowserPid != before ? " started process " + std::to_string(st.app.launchedBrowserPid)
-                                              : std::string(" started nothing")));
-    r.desk().loop().pumpPending();
-  } else if (verb == "launch") {
-    needWords(s, 2, 3, "launch COMMAND [direct]");
-    bool direct = s.words.size() == 4 && s.words[3] == "direct";
-    bool ok = browser::LaunchProcess(ie, s.words[2], direct);
-    say(std::string("LaunchProcess -> ") + (ok ? "true" : "false") + ", launched-browser process id " +
-        std::to_string(st.app.launchedBrowserPid));
-    r.desk().loop().pumpPending();
-  } else if (verb == "login-dialog") {
-    needWords(s, 2, 2, "login-dialog on|off");
-    st.app.loginDialogOpen = s.words[2] == "on";
-    say(std::string("password dialog ") + (st.app.loginDialogOpen ? "open" : "closed"));
-  } else if (verb == "default-browser") {
-    std::int32_t code = 0;
-    std::string path = browser::DefaultBrowserPath(ie, code);
-    say("DefaultBrowserPath -> " + Transcript::quote(path) + " code " + std::to_string(code));
-  } else if (verb == "temp-folder") {
-    say("TempFolder -> " + Transcript::quote(r.desk().sandbox().display(browser::TempFolder(ie))));
-  } else if (verb == "temp-file") {
-    say("NewTempFileName -> " + Transcript::quote(browser::NewTempFileName(ie)));
-  } else if (verb == "notify") {
-    needWords(s, 1, 2, "notify [WINDOW]");
-    platform::WindowHandle h = windowArg(2);
-    browser::NotifyBrowsers(ie, h);
-    say("NotifyBrowsers -> " + std::to_string(h));
-  } else if (verb == "find-process-window") {
-    needWords(s, 3, 3, "find-process-window PID WINDOW");
-    auto h = browser::FindProcessWindow(ie, toNumber(s.words[2], "the process id"), windowArg(3));
-    say("FindProcessWindow -> " + std::to_string(h));
-  } else if (verb == "version") {
-    say("IEVersion -> " + Transcript::quote(browser::IEVersion(ie)));
-  } else if (verb == "window-title") {
-    say("IEWindowTitle -> " + Transcript::quote(browser::IEWindowTitle(ie)));
-  } else if (verb == "start-page") {
-    if (s.words.size() > 2) say(std::string("SetStartPage -> ") + (browser::SetStartPage(ie, s.words[2]) ? "true" : "false"));
-    else say("GetStartPage -> " + Transcript::quote(browser::GetStartPage(ie)));
-  } else if (verb == "animations" || verb == "script-debugger" || verb == "error-dialog") {
-    if (s.words.size() > 2) {
-      platform::WindowHandle h = windowArg(3);
-      if (verb == "animations") browser::SetPlayAnimations(ie, s.words[2], h);
-      else if (verb == "script-debugger") browser::SetScriptDebugger(ie, s.words[2], h);
-      else browser::SetErrorDialog(ie, s.words[2], h);
-      r.desk().loop().pumpPending();
-    } else if (verb == "animations") {
-      say("GetPlayAnimations -> " + Transcript::quote(browser::GetPlayAnimations(ie)));
-    } else if (verb == "script-debugger") {
-      say("GetScriptDebugger -> " + Transcript::quote(browser::GetScriptDebugger(ie)));
-    } else {
-      throw ScenarioError("usage: ie error-dialog VALUE [WINDOW]");
-    }
-  } else {
-    throw ScenarioError("usage: ie " + usage);
+}
+
+void domFind(Runner& r, const Statement& s) {
+  DomTarget t = domTarget(r, s);
+  auto range = t.document->createTextRange();
+  std::string what = joinFrom(s, 3);
+  if (!range || !range->findText(what)) {
+    r.say("dom", t.handle + " text " + Transcript::quote(what) + " not found");
+    return;
   }
+  auto p = range->parentElement();
+  r.say("dom", t.handle + " text " + Transcript::quote(range->text()) + " found in " + (p ? p->tagName() : "nothing") +
+                   (p && !p->id().empty() ? " id=" + p->id() : std::string()));
+}
+
+std::vector<Form> domForms() {
+  using E = platform::ElementPtr;
+  using S = std::string;
+  return {
+      {"WINDOW[:FRAME] find TEXT...", domFind},
+      {"WINDOW[:FRAME] ID show", onElement([](Runner& r, const Statement&, const S& h, E el, const S& who) {
+         r.say("dom", h + " " + who + ":");
+         printLines(r, el->outerHTML());
+       })},
+      {"WINDOW[:FRAME] ID remove [shallow]", onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+         if (s.words.size() > 4 && s.words[4] != "shallow") throw UsageError();
+         bool deep = s.words.size() == 4;
+         el->removeNode(deep);
+         r.say("dom", h + " removed " + who + (deep ? "" : " (its content stays)"));
+       })},
+      {"WINDOW[:FRAME] ID attr NAME VALUE", onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+         el->setAttribute(s.words[4], s.words[5]);
+         r.say("dom", h + " " + who + " " + text::toLower(s.words[4]) + " = " + Transcript::quote(s.words[5]));
+       })},
+      {"WINDOW[:FRAME] ID style PROPERTY VALUE",
+       onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+         el->style()->set(s.words[4], s.words[5]);
+         r.say("dom", h + " " + who + " style " + s.words[4] + " = " + Transcript::quote(s.words[5]));
+       })},
+      {"WINDOW[:FRAME] ID prop NAME", onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+         auto v = el->property(s.words[4]);
+         r.say("dom", h + " " + who + " " + s.words[4] + " = " + (v ? Transcript::quote(*v) : std::string("null")));
+       })},
+      {"WINDOW[:FRAME] ID text TEXT...", onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+         el->setInnerText(joinFrom(s, 4));
+         r.say("dom", h + " " + who + " text set");
+       })},
+      {"WINDOW[:FRAME] ID html <<END ... END",
+       onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+         if (!s.hasBody) throw UsageError("the markup is a body");
+         std::string body = s.body;
+         if (!body.empty() && body.back() == '\n') body.pop_back();
+         el->setInnerHTML(body);
+         r.say("dom", h + " " + who + " content replaced");
+       })},
+      {"WINDOW[:FRAME] ID complete true|false",
+       onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+         // An image that did not arrive (a web bug whose server never answered) on a page that did.
+         if (el->tagName() != "IMG") throw ScenarioError(who + " is not an image");
+         std::static_pointer_cast<dom::Node>(el)->setImageComplete(s.words[4] == "true");
+         r.say("dom", h + " " + who + " complete = " + Transcript::quote(el->property("complete").value_or("")));
+       })},
+  };
+}
+
+// --- ie: the browser utilities, run as the program runs them, in a process of their own ----------
+
+browser::IEUtilities& utilities(Runner& r) { return Services(r, "browser utilities").utilities(); }
+
+void sayIE(Runner& r, const std::string& t) { r.say("ie", t); }
+
+// A window given by the name the script gave it or by its handle; 0 when the word is not there.
+platform::WindowHandle windowArg(Runner& r, const Statement& s, std::size_t i) {
+  if (i >= s.words.size()) return 0;
+  auto& names = r.ext<BrowserNames>().names;
+  if (auto it = names.find(s.words[i]); it != names.end()) return it->second;
+  return static_cast<platform::WindowHandle>(toNumber(s.words[i], "the window"));
+}
+
+// Gets (without VALUE) or sets (and tells WINDOW) one of the browser's settings.
+Handler browserSetting(std::string (*get)(browser::IEUtilities&), const char* getName,
+                       void (*set)(browser::IEUtilities&, const std::string&, platform::WindowHandle&)) {
+  return [get, getName, set](Runner& r, const Statement& s) {
+    auto& ie = utilities(r);
+    if (s.words.size() > 2) {
+      platform::WindowHandle h = windowArg(r, s, 3);
+      set(ie, s.words[2], h);
+      r.desk().loop().pumpPending();
+    } else {
+      sayIE(r, std::string(getName) + " -> " + Transcript::quote(get(ie)));
+    }
+  };
+}
+
+std::vector<Form> ieForms() {
+  return {
+      {"open-url URL",
+       [](Runner& r, const Statement& s) {
+         auto& ie = utilities(r);
+         auto before = ie.state.launchedBrowserPid;
+         browser::OpenURL(ie, s.words[2]);
+         sayIE(r, "OpenURL(" + Transcript::quote(s.words[2]) + ")" +
+                      (ie.state.launchedBrowserPid != before
+                           ? " started process " + std::to_string(ie.state.launchedBrowserPid)
+                           : std::string(" started nothing")));
+         r.desk().loop().pumpPending();
+       }},
+      {"launch COMMAND [direct]",
+       [](Runner& r, const Statement& s) {
+         auto& ie = utilities(r);
+         if (s.words.size() == 4 && s.words[3] != "direct") throw UsageError();
+         bool ok = browser::LaunchProcess(ie, s.words[2], s.words.size() == 4);
+         sayIE(r, "LaunchProcess -> " + yes(ok) + ", launched-browser process id " +
+                      std::to_string(ie.state.launchedBrowserPid));
+         r.desk().loop().pumpPending();
+       }},
+      {"login-dialog on|off",
+       [](Runner& r, const Statement& s) {
+         auto& ie = utilities(r);
+         ie.state.loginDialogOpen = s.words[2] == "on";
+         sayIE(r, std::string("password dialog ") + (ie.state.loginDialogOpen ? "open" : "closed"));
+       }},
+      {"default-browser",
+       [](Runner& r, const Statement&) {
+         std::int32_t code = 0;
+         std::string path = browser::DefaultBrowserPath(utilities(r), code);
+         sayIE(r, "DefaultBrowserPath -> " + Transcript::quote(path) + " code " + std::to_string(code));
+       }},
+      {"temp-folder",
+       [](Runner& r, const Statement&) {
+         sayIE(r, "TempFolder -> " + Transcript::quote(shownPath(r, browser::TempFolder(utilities(r)))));
+       }},
+      {"temp-file",
+       [](Runner& r, const Statement&) {
+         sayIE(r, "NewTempFileName -> " + Transcript::quote(browser::NewTempFileName(utilities(r))));
+       }},
+      {"notify [WINDOW]",
+       [](Runner& r, const Statement& s) {
+         auto& ie = utilities(r);
+         platform::WindowHandle h = windowArg(r, s, 2);
+         browser::NotifyBrowsers(ie, h);
+         sayIE(r, "NotifyBrowsers -> " + std::to_string(h));
+       }},
+      {"find-process-window PID WINDOW",
+       [](Runner& r, const Statement& s) {
+         auto& ie = utilities(r);
+         auto h = browser::FindProcessWindow(ie, toNumber(s.words[2], "the process id"), windowArg(r, s, 3));
+         sayIE(r, "FindProcessWindow -> " + std::to_string(h));
+       }},
+      {"version", [](Runner& r, const Statement&) { sayIE(r, "IEVersion -> " + Transcript::quote(browser::IEVersion(utilities(r)))); }},
+      {"window-title",
+       [](Runner& r, const Statement&) {
+         sayIE(r, "IEWindowTitle -> " + Transcript::quote(browser::IEWindowTitle(utilities(r))));
+       }},
+      {"start-page [URL]",
+       [](Runner& r, const Statement& s) {
+         auto& ie = utilities(r);
+         if (s.words.size() > 2) sayIE(r, "SetStartPage -> " + yes(browser::SetStartPage(ie, s.words[2])));
+         else sayIE(r, "GetStartPage -> " + Transcript::quote(browser::GetStartPage(ie)));
+       }},
+      {"animations [VALUE [WINDOW]]", browserSetting(browser::GetPlayAnimations, "GetPlayAnimations", browser::SetPlayAnimations)},
+      {"script-debugger [VALUE [WINDOW]]",
+       browserSetting(browser::GetScriptDebugger, "GetScriptDebugger", browser::SetScriptDebugger)},
+      {"error-dialog VALUE [WINDOW]",
+       [](Runner& r, const Statement& s) {
+         platform::WindowHandle h = windowArg(r, s, 3);
+         browser::SetErrorDialog(utilities(r), s.words[2], h);
+         r.desk().loop().pumpPending();
+       }},
+  };
+}
+
+void pageCommand(Runner& r, const Statement& s) {
+  std::string html;
+  if (s.words.size() == 4) {
+    if (s.words[2] != "file") throw UsageError();
+    auto content = r.desk().files().readFile(r.desk().sandbox().resolve(s.words[3]));
+    if (!content) throw ScenarioError("cannot read " + s.words[3]);
+    html = *content;
+  } else {
+    if (!s.hasBody) throw UsageError("the page is a body");
+    html = s.body;
+  }
+  r.desk().browsers().pages().define(s.words[1], html);
+  r.say("script", "page " + Transcript::quote(s.words[1]) + " (" + std::to_string(html.size()) + " bytes)");
 }
 
 }  // namespace
@@ -470,60 +512,34 @@ std::shared_ptr<SimBrowser> NeedBrowser(Runner& r, const std::string& ref) { ret
 
 void registerBrowserCommands(Registry& reg) {
   reg.add("ie",
-          "open-url URL | launch COMMAND [direct] | login-dialog on|off | default-browser | temp-folder | temp-file | "
-          "notify [WINDOW] | find-process-window PID WINDOW | version | window-title | start-page [URL] | "
-          "animations [VALUE [WINDOW]] | script-debugger [VALUE [WINDOW]] | error-dialog VALUE [WINDOW]",
           "Runs a browser utility as the program does (in a process of its own) and shows its answer: opening an "
           "address in a new browser, the default browser, temporary files, the notice to open browser windows, and "
           "the browser's settings.",
-          ieCommand);
+          ieForms());
 
-  reg.add("page", "URL <<END ... END  |  URL file PATH",
+  reg.add("page", "URL <<END ... END | URL file PATH",
           "Puts a page on the simulated web at URL, from the body or from a file of the sandbox. An address with no "
           "page loads an empty one.",
-          [](Runner& r, const Statement& s) {
-            needWords(s, 1, 3, "URL <<END ... END | URL file PATH");
-            std::string html;
-            if (s.words.size() == 4 && s.words[2] == "file") {
-              auto path = r.desk().sandbox().resolve(s.words[3]);
-              auto content = r.desk().files().readFile(path);
-              if (!content) throw ScenarioError("cannot read " + s.words[3]);
-              html = *content;
-            } else if (s.words.size() == 2 && s.hasBody) {
-              html = s.body;
-            } else {
-              throw ScenarioError("usage: page URL <<END ... END | page URL file PATH");
-            }
-            r.desk().browsers().pages().define(s.words[1], html);
-            r.say("script", "page " + Transcript::quote(s.words[1]) + " (" + std::to_string(html.size()) + " bytes)");
-          });
+          pageCommand);
 
   reg.add("browser",
-          "open NAME [URL] [until interactive] [hidden] [at X Y W H] | control NAME HOST [URL] [registered] [titled] "
-          "[until interactive] | navigate WINDOW URL [until interactive] [frame NAME] [click ID] | complete|stop|close|status|state WINDOW | popup WINDOW URL [click ID | on "
-          "load|unload|beforeunload] | event WINDOW TYPE|none [ID] [at X Y] [frame N] | menubar WINDOW on|off | move "
-          "WINDOW X Y W H | dom WINDOW [frame N] | list | trace on|off",
-          "Browser windows: open one (or a browser control inside another program's window HOST), navigate it (as the user or, with click, after a click in the page), let a load "
-          "waiting at interactive complete, stop a load, close it, make its page ask for a new window or handle an "
-          "event, and print its page, status text, state or the shell-window list. WINDOW is a NAME given at open "
-          "or a window handle.",
-          browserCommand);
+          "Browser windows: open one (or a browser control inside another program's window HOST), navigate it (as "
+          "the user or, with click, after a click in the page), let a load waiting at interactive complete, stop a "
+          "load, close it, make its page ask for a new window or handle an event, and print its page, status text, "
+          "state or the shell-window list. WINDOW is a NAME given at open or a window handle.",
+          browserForms());
 
-  reg.add("explorer", "open NAME FOLDER [tree] [hidden] [at X Y W H]",
+  reg.add("explorer",
           "Opens a file-manager window on FOLDER (class CabinetWClass, or ExploreWClass with tree); it shares the "
           "browser's window list and its commands.",
-          [](Runner& r, const Statement& s) {
-            if (s.words.size() < 2 || s.words[1] != "open") throw ScenarioError("usage: explorer open NAME FOLDER [tree]");
-            openCommand(r, s, sim::BrowserKind::Explorer);
-          });
+          {{"open NAME FOLDER [tree] [hidden] [at X Y W H]",
+            [](Runner& r, const Statement& s) { openCommand(r, s, sim::BrowserKind::Explorer); }}});
 
   reg.add("dom",
-          "WINDOW[:FRAME] ID show|remove [shallow]|attr NAME VALUE|style PROPERTY VALUE|prop NAME|text TEXT|html <<END|"
-          "complete true|false | WINDOW[:FRAME] find TEXT",
           "Reads or edits the page of a window through the page tree, as the program would: shows an element's "
           "markup, removes it, sets an attribute, a style property, its text or its markup, reads a property, marks "
           "an image as not (or again) loaded, or looks for a text.",
-          domCommand);
+          domForms());
 }
 
 }  // namespace vornex::scenario

@@ -9,6 +9,7 @@ void registerAllCommands(Registry& registry) {
   registerStoreCommands(registry);
   registerAdControlCommands(registry);
   registerSettingsCommands(registry);
+  registerSystemCommands(registry);
   registerShellCommands(registry);
   registerPopupCommands(registry);
 }

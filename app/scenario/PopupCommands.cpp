@@ -15,9 +15,6 @@ using sim::Transcript;
 
 // classify WINDOW TYPE-NAME [focus ID|none]
 void classifyCommand(Runner& r, const Statement& s) {
-  const std::string usage = "WINDOW TYPE-NAME [focus ID|none]";
-  if (s.words.size() != 3 && !(s.words.size() == 5 && s.words[3] == "focus"))
-    throw ScenarioError("usage: classify " + usage);
   auto b = NeedBrowser(r, s.words[1]);
   std::string h = std::to_string(b->handle());
   if (s.words.size() == 5) {
@@ -46,11 +43,11 @@ void classifyCommand(Runner& r, const Statement& s) {
 }  // namespace
 
 void registerPopupCommands(Registry& reg) {
-  reg.add("classify", "WINDOW TYPE-NAME [focus ID|none]",
+  reg.add("classify",
           "Runs the active element classifier on the window's page: calls its method \"My\" + TYPE-NAME by name "
           "(HTMLAnchorElement, HTMLInputElement, HTMLbody, Nothing, ...) and shows the link it answers. With focus, "
           "element ID (none: no element) becomes the page's active element first.",
-          classifyCommand);
+          {{"WINDOW TYPE-NAME", classifyCommand}, {"WINDOW TYPE-NAME focus ID|none", classifyCommand}});
 }
 
 }  // namespace vornex::scenario

@@ -20,7 +20,13 @@ int Runner::run(const std::vector<Statement>& script, std::ostream& errors) {
     const CommandInfo* cmd = registry_.find(st.words[0]);
     try {
       if (!cmd) throw ScenarioError("unknown command \"" + st.words[0] + "\" (see --help)");
-      cmd->run(*this, st);
+      const FormInfo& form = Registry::match(*cmd, st);
+      try {
+        form.run(*this, st);
+      } catch (const UsageError& e) {
+        std::string reason = e.what();
+        throw ScenarioError((reason.empty() ? "" : reason + "; ") + "usage: " + cmd->name + " " + form.usage);
+      }
       if (!desk_.dialogs().error().empty()) {
         std::string e = desk_.dialogs().error();
         desk_.dialogs().clearError();

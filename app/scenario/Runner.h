@@ -63,7 +63,9 @@ class Runner {
   std::vector<std::function<void()>> finish_;
 };
 
-// Argument helpers for commands.
+// Argument helpers for commands (the registry has checked the number of words already).
+// Kept for command files written before the form tables: the registry checks counts from the
+// forms' usages, so new commands state their forms instead of calling this.
 void needWords(const Statement& s, std::size_t min, std::size_t max, const std::string& usage);
 std::string joinFrom(const Statement& s, std::size_t from);
 long long toNumber(const std::string& word, const std::string& what);

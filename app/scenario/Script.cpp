@@ -88,6 +88,8 @@ std::vector<Statement> parseScript(const std::string& text) {
       if (takesLiteralRest(firstWord)) {
         s.words = {firstWord};
         s.rest = restAfterFirstWord(l);
+        // The whole rest is the command's one word.
+        if (!s.rest.empty()) s.words.push_back(s.rest);
         out.push_back(std::move(s));
         continue;
       }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Text.h"
+#include "scenario/Format.h"
 #include "scenario/Runner.h"
 #include "scenario/ShellState.h"
 #include "scenario/ShellStandIns.h"
@@ -13,48 +14,7 @@
 namespace vornex::scenario {
 using sim::Transcript;
 
-ShellState::ShellState(Runner& r) : runner(r) {}
-
-ShellState::~ShellState() {
-  // Newest first: a later program may hold windows the earlier ones know of.
-  while (!programs.empty()) programs.pop_back();
-}
-
-ShellState::Program* ShellState::running() {
-  for (auto it = programs.rbegin(); it != programs.rend(); ++it)
-    if (!(*it)->process->ended() && !(*it)->main->Ended()) return it->get();
-  return nullptr;
-}
-
-ShellState::Program& ShellState::needRunning() {
-  Program* p = running();
-  if (!p) throw ScenarioError("no program is running (use \"program start\" first)");
-  return *p;
-}
-
-store::clsXMLCol* RunningDocuments(Runner& r) {
-  auto* p = r.ext<ShellState>().running();
-  return p ? &p->main->Documents() : nullptr;
-}
-
-store::clsXMLrecordset* RunningAdRecordset(Runner& r) {
-  auto* p = r.ext<ShellState>().running();
-  return p ? p->main->rsAdControl() : nullptr;
-}
-
-state::AppState* RunningState(Runner& r) {
-  auto* p = r.ext<ShellState>().running();
-  return p ? &p->main->State() : nullptr;
-}
-
-notifier::INotifierRefresh* RunningNotifier(Runner& r) {
-  auto* p = r.ext<ShellState>().running();
-  return p ? &p->standIns->notifier : nullptr;
-}
-
 namespace {
-
-std::string onOff(bool b) { return b ? "on" : "off"; }
 
 void startProgram(Runner& r, const std::string& commandLine) {
   auto& st = r.ext<ShellState>();
@@ -71,102 +31,68 @@ void startProgram(Runner& r, const std::string& commandLine) {
   desk.loop().pumpPending();
 }
 
-void programCommand(Runner& r, const Statement& s) {
-  const std::string usage =
-      "start [COMMAND-LINE] | stop | state | set DOCUMENT TAG VALUE | counter KEY N | cleaning pause-next | "
-      "tracker fail-next | settings refuse-next";
-  needWords(s, 1, 4, usage);
-  const std::string& verb = s.words[1];
-  auto& st = r.ext<ShellState>();
-  if (verb == "start") {
-    needWords(s, 1, 2, usage);
-    startProgram(r, s.words.size() > 2 ? s.words[2] : std::string());
-  } else if (verb == "stop") {
-    needWords(s, 1, 1, usage);
-    st.needRunning();
-    startProgram(r, "quit");
-  } else if (verb == "state") {
-    needWords(s, 1, 1, usage);
-    auto& p = st.needRunning();
-    auto& a = p.main->State();
-    shell::frmMM* frm = p.main->MainWindow();
-    int tray = p.main->TrayState();
-    r.say("program", "process " + std::to_string(p.process->currentProcessId()) + ", enabled " + onOff(a.enabled) +
-                         ", ad control active " + onOff(a.adControlActive) + ", busy " + onOff(a.busy) +
-                         ", applied mode " + Transcript::quote(a.appliedModeLabel) + ", tray state " +
-                         std::to_string(tray) + " " + Transcript::quote(shell::basMain::TrayStateText(tray)) +
-                         ", countdown " + Transcript::quote(frm ? frm->tmrTempCleanTag : "") + ", first run " +
-                         onOff(a.firstRun) + ", browser version " + Transcript::quote(a.browserVersion) +
-                         ", IE6 or later " + onOff(a.ie6OrLater));
-  } else if (verb == "set") {
-    needWords(s, 4, 4, usage);
-    auto& p = st.needRunning();
-    store::clsXMLdom* doc = p.main->Documents().GetXMLDoc(s.words[2]);
-    if (!doc) throw ScenarioError("the program has no document " + s.words[2]);
-    doc->value(s.words[3], s.words[4]);
-    r.say("program", s.words[2] + " " + s.words[3] + " set to " + Transcript::quote(doc->value(s.words[3])));
-    p.standIns->settings.ApplyAll(false, s.words[2], false);
-    r.desk().loop().pumpPending();
-  } else if (verb == "counter") {
-    needWords(s, 3, 3, usage);
-    auto& a = st.needRunning().main->State();
-    auto n = static_cast<std::int32_t>(toNumber(s.words[3], "the count"));
-    const std::string& key = s.words[2];
-    if (key == "crunch_cookies") a.crunchedCookies = n;
-    else if (key == "block_offending_content") a.blockedOffendingContent = n;
-    else {
-      auto it = std::find_if(a.annoyances.begin(), a.annoyances.end(), [&](const state::Annoyance& x) { return x.key == key; });
-      if (it == a.annoyances.end()) throw ScenarioError("no annoyance " + key + " (PopUp, Flash, ... or crunch_cookies, block_offending_content)");
-      it->counter = n;
-    }
-    r.say("program", "counter " + key + " is " + s.words[3]);
-  } else if (verb == "cleaning" && s.words.size() == 3 && s.words[2] == "pause-next") {
-    st.needRunning().standIns->cleaning.pauseNext = true;
-    r.say("program", "the next cleaning run pauses");
-  } else if (verb == "tracker" && s.words.size() == 3 && s.words[2] == "fail-next") {
-    st.needRunning().standIns->trackers.failNext = true;
-    r.say("program", "the next tracker fails to initialize");
-  } else if (verb == "settings" && s.words.size() == 3 && s.words[2] == "refuse-next") {
-    st.needRunning().standIns->settings.refuseNext = true;
-    r.say("program", "the next guarded change is refused");
-  } else {
-    throw ScenarioError("usage: program " + usage);
-  }
+ShellState::Program& running(Runner& r) { return r.ext<ShellState>().needRunning(); }
+
+void programState(Runner& r, const Statement&) {
+  auto& p = running(r);
+  auto& a = p.main->State();
+  shell::frmMM* frm = p.main->MainWindow();
+  int tray = p.main->TrayState();
+  r.say("program", "process " + std::to_string(p.process->currentProcessId()) + ", enabled " + onOff(a.enabled) +
+                       ", ad control active " + onOff(a.adControlActive) + ", busy " + onOff(a.busy) +
+                       ", applied mode " + Transcript::quote(a.appliedModeLabel) + ", tray state " +
+                       std::to_string(tray) + " " + Transcript::quote(shell::basMain::TrayStateText(tray)) +
+                       ", countdown " + Transcript::quote(frm ? frm->tmrTempCleanTag : "") + ", first run " +
+                       onOff(a.firstRun) + ", browser version " + Transcript::quote(a.browserVersion) +
+                       ", IE6 or later " + onOff(a.ie6OrLater));
 }
 
-void trayCommand(Runner& r, const Statement& s) {
-  const std::string usage = "click left|right|double|move | message N | show | pick ITEM | dismiss | restart-area";
-  needWords(s, 1, 2, usage);
-  auto& tray = r.desk().tray();
-  const std::string& verb = s.words[1];
-  std::string error;
-  if (verb == "click" && s.words.size() == 3) {
-    error = tray.click(s.words[2]);
-  } else if (verb == "message" && s.words.size() == 3) {
-    error = tray.message(static_cast<int>(toNumber(s.words[2], "the message")));
-    if (error.empty()) r.say("tray", "message " + s.words[2] + " on the icon");
-  } else if (verb == "show" && s.words.size() == 2) {
-    const auto* icon = tray.currentIcon();
-    if (!icon) {
-      r.say("tray", "no icon");
-    } else {
-      r.say("tray", "icon " + std::to_string(icon->icon) + ", tip " + Transcript::quote(icon->tip) +
-                        (tray.menuOpen() ? ", pop-up menu open" : ""));
-      if (const auto* menu = tray.menuOf()) {
-        r.say("tray", "menu:");
-        for (const auto& l : sim::SimTray::describe(*menu, true, true)) r.say("|", l);
-      }
-    }
-  } else if (verb == "pick" && s.words.size() == 3) {
-    error = tray.pick(s.words[2]);
-  } else if (verb == "dismiss" && s.words.size() == 2) {
-    error = tray.dismiss();
-  } else if (verb == "restart-area" && s.words.size() == 2) {
-    tray.restartArea();
-  } else {
-    throw ScenarioError("usage: tray " + usage);
+void programSet(Runner& r, const Statement& s) {
+  auto& p = running(r);
+  store::clsXMLdom* doc = p.main->Documents().GetXMLDoc(s.words[2]);
+  if (!doc) throw ScenarioError("the program has no document " + s.words[2]);
+  doc->value(s.words[3], s.words[4]);
+  r.say("program", s.words[2] + " " + s.words[3] + " set to " + Transcript::quote(doc->value(s.words[3])));
+  p.standIns->settings.ApplyAll(false, s.words[2], false);
+  r.desk().loop().pumpPending();
+}
+
+void programCounter(Runner& r, const Statement& s) {
+  auto& a = running(r).main->State();
+  auto n = static_cast<std::int32_t>(toNumber(s.words[3], "the count"));
+  const std::string& key = s.words[2];
+  if (key == "crunch_cookies") a.crunchedCookies = n;
+  else if (key == "block_offending_content") a.blockedOffendingContent = n;
+  else {
+    auto it = std::find_if(a.annoyances.begin(), a.annoyances.end(), [&](const state::Annoyance& x) { return x.key == key; });
+    if (it == a.annoyances.end()) throw ScenarioError("no annoyance " + key + " (PopUp, Flash, ... or crunch_cookies, block_offending_content)");
+    it->counter = n;
   }
-  if (!error.empty()) throw ScenarioError(error);
+  r.say("program", "counter " + key + " is " + s.words[3]);
+}
+
+// Runs a tray action; a non-empty answer is the reason it could not be done.
+Handler trayAction(std::function<std::string(Runner&, const Statement&)> act) {
+  return [act](Runner& r, const Statement& s) {
+    std::string error = act(r, s);
+    if (!error.empty()) throw ScenarioError(error);
+    r.desk().loop().pumpPending();
+  };
+}
+
+void trayShow(Runner& r, const Statement&) {
+  auto& tray = r.desk().tray();
+  const auto* icon = tray.currentIcon();
+  if (!icon) {
+    r.say("tray", "no icon");
+  } else {
+    r.say("tray", "icon " + std::to_string(icon->icon) + ", tip " + Transcript::quote(icon->tip) +
+                      (tray.menuOpen() ? ", pop-up menu open" : ""));
+    if (const auto* menu = tray.menuOf()) {
+      r.say("tray", "menu:");
+      for (const auto& l : sim::SimTray::describe(*menu, true, true)) r.say("|", l);
+    }
+  }
   r.desk().loop().pumpPending();
 }
 
@@ -196,24 +122,12 @@ struct ChannelSender {
   }
 };
 
-void channelCommand(Runner& r, const Statement& s) {
-  const std::string usage = "send COMMANDS | send-from REF COMMANDS";
-  needWords(s, 2, 3, usage);
+void channelSend(Runner& r, platform::WindowHandle from, const std::string& commands) {
   auto& p = r.ext<ShellState>().needRunning();
   shell::frmMM* frm = p.main->MainWindow();
   if (!frm || frm->Unloaded()) throw ScenarioError("the program has no main window");
   auto& ch = r.ext<ChannelSender>();
-  platform::WindowHandle from = 0;
-  std::string commands;
-  if (s.words[1] == "send" && s.words.size() == 3) {
-    from = ch.sender(*p.process);
-    commands = s.words[2];
-  } else if (s.words[1] == "send-from" && s.words.size() == 4) {
-    from = needWindow(r, s.words[2]);
-    commands = s.words[3];
-  } else {
-    throw ScenarioError("usage: channel " + usage);
-  }
+  if (!from) from = ch.sender(*p.process);
   ch.received.clear();
   std::string message = std::to_string(from) + shell::frmMM::kChannelSeparator + commands;
   r.desk().windows().sendText(frm->txtUserName(), message);
@@ -227,22 +141,65 @@ void channelCommand(Runner& r, const Statement& s) {
 
 void registerShellCommands(Registry& reg) {
   reg.add("program",
-          "start [COMMAND-LINE] | stop | state | set DOCUMENT TAG VALUE | counter KEY N | cleaning pause-next | "
-          "tracker fail-next | settings refuse-next",
           "Starts the program (Main in a new process, with that command line), stops it (a \"quit\" start), shows "
           "its state, sets a value of one of its documents and applies that document, sets a counter, or makes "
           "the next cleaning run pause, the next tracker fail, or the next guarded change be refused.",
-          programCommand);
-  reg.add("tray", "click left|right|double|move | message N | show | pick ITEM | dismiss | restart-area",
+          {
+              {"start [COMMAND-LINE]",
+               [](Runner& r, const Statement& s) { startProgram(r, s.words.size() > 2 ? s.words[2] : std::string()); }},
+              {"stop",
+               [](Runner& r, const Statement&) {
+                 running(r);
+                 startProgram(r, "quit");
+               }},
+              {"state", programState},
+              {"set DOCUMENT TAG VALUE", programSet},
+              {"counter KEY N", programCounter},
+              {"cleaning pause-next",
+               [](Runner& r, const Statement&) {
+                 running(r).standIns->cleaning.pauseNext = true;
+                 r.say("program", "the next cleaning run pauses");
+               }},
+              {"tracker fail-next",
+               [](Runner& r, const Statement&) {
+                 running(r).standIns->trackers.failNext = true;
+                 r.say("program", "the next tracker fails to initialize");
+               }},
+              {"settings refuse-next",
+               [](Runner& r, const Statement&) {
+                 running(r).standIns->settings.refuseNext = true;
+                 r.say("program", "the next guarded change is refused");
+               }},
+          });
+  reg.add("tray",
           "Clicks the program's tray icon (or sends one mouse message number), shows the icon, tip and whole "
           "menu, picks an item of the open pop-up menu (by name or caption), closes the menu, or restarts the "
           "notification area (its icons are lost).",
-          trayCommand);
-  reg.add("channel", "send COMMANDS | send-from REF COMMANDS",
+          {
+              {"click left|right|double|move",
+               trayAction([](Runner& r, const Statement& s) { return r.desk().tray().click(s.words[2]); })},
+              {"message N", trayAction([](Runner& r, const Statement& s) {
+                 std::string error = r.desk().tray().message(static_cast<int>(toNumber(s.words[2], "the message")));
+                 if (error.empty()) r.say("tray", "message " + s.words[2] + " on the icon");
+                 return error;
+               })},
+              {"show", trayShow},
+              {"pick ITEM", trayAction([](Runner& r, const Statement& s) { return r.desk().tray().pick(s.words[2]); })},
+              {"dismiss", trayAction([](Runner& r, const Statement&) { return r.desk().tray().dismiss(); })},
+              {"restart-area", trayAction([](Runner& r, const Statement&) {
+                 r.desk().tray().restartArea();
+                 return std::string();
+               })},
+          });
+  reg.add("channel",
           "Sends a command-channel message (the sender's text-box handle, the character 1, COMMANDS) to the "
           "running program's main window from the configuration side, or from the window REF, and shows the "
           "answers that came back.",
-          channelCommand);
+          {
+              {"send COMMANDS", [](Runner& r, const Statement& s) { channelSend(r, 0, s.words[2]); }},
+              {"send-from REF COMMANDS",
+               [](Runner& r, const Statement& s) { channelSend(r, needWindow(r, s.words[2]), s.words[3]); }},
+          });
 }
 
 }  // namespace vornex::scenario

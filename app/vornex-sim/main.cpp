@@ -42,7 +42,8 @@ void printHelp(const vornex::scenario::Registry& reg) {
                "not run or the script could not be read. docs/scenarios.md describes the language in full.\n\n"
                "Commands:\n";
   for (const auto& c : reg.all()) {
-    std::cout << "  " << c.name << (c.usage.empty() ? "" : " ") << c.usage << "\n      " << c.help << "\n";
+    std::string usage = c.usage();
+    std::cout << "  " << c.name << (usage.empty() ? "" : " ") << usage << "\n      " << c.help << "\n";
   }
   std::cout << "\nTranscript lines are \"HH:MM:SS.mmm SOURCE: TEXT\" (virtual time); the kinds of line:\n";
   printLineFormats();

@@ -85,6 +85,11 @@ struct AppState {
   bool tempFolderCleaning = false;   // `enable_tempfolder_cleaning`
   std::int32_t tempFolderIntervalMinutes = 0;  // `tempfolder_interval` (hours) in minutes
   bool cookieListChanged = false;  // a cell of the cookie page was edited
+  std::string homePage;            // `home_page`: the start page to keep
+  bool homePageLock = false;       // `home_page_lock`: the browser's start page is set back to homePage
+  std::string scriptDebuggerWanted = "yes";  // from `disable_script_errors`: "yes" when on, "no" when off
+  bool historyLinks = false;       // `history_links`: the history is cleaned (also when browsing ends)
+  bool smartAllow = true;          // `smart_allow`: empty cookies of a login are allowed automatically
 
   // Notifier.
   bool showNotifier = false;
@@ -99,6 +104,16 @@ struct AppState {
   bool loginDialogOpen = false;
   bool passwordRequired = false;
   bool passwordGiven = false;
+  DateTime loginTime;               // the last successful login
+  bool expInternet = true;          // `exp_internet`: browser windows and web addresses ask
+  bool expWindows = false;          // `exp_windows`: file-manager windows and local addresses ask
+  bool expInactivity = false;       // `exp_inactivity`
+  std::int32_t expInactivityMinutes = 30;  // `exp_inactivity_minutes`
+  std::int32_t expWhen = 1;         // `exp_when`: 0 the only shell window, 1 a window with nothing loaded, 2 none
+  std::int32_t expEveryMinutes = 30;  // `exp_every_minutes`
+  bool dwnBlock = false;            // `dwn_block`: downloads of the listed types wait for the password
+  // `dwn_ext` normalised (see DownloadExtensions.h): "exe,zip,arj,rar,lzh,vbs,js,bat".
+  std::string downloadExtensions = "exe,zip,arj,rar,lzh,vbs,js,bat";
 
   // Browser windows.
   std::int64_t launchedBrowserPid = 0;

@@ -116,6 +116,114 @@ TEST(Runner, QueuedAnswerThatDoesNotFitFailsTheLine) {
   EXPECT_NE(r.errors.find("t.scn:2:"), std::string::npos) << r.errors;
 }
 
+TEST(Registry, UsageTextGivesTheWordCountsAndLiterals) {
+  constexpr std::size_t kAny = Registry::kUnbounded;
+  struct Case {
+    const char* usage;
+    std::size_t min, max;
+    std::size_t literals;
+  } cases[] = {
+      {"", 0, 0, 0},
+      {"open CLASS CAPTION [hidden]", 3, 4, 1},
+      {"M/D/YYYY [H:MM[:SS] [AM|PM]]", 1, 3, 0},
+      {"TEXT...", 1, kAny, 0},
+      {"NAME filter [TEXT...]", 2, kAny, 1},
+      {"NAME where FIELD VALUE [FIELD VALUE...]", 4, kAny, 1},
+      {"hold|release ctrl|shift", 2, 2, 2},
+      {"press ctrl|return|tab|KEY", 2, 2, 1},
+      {"URL <<END ... END", 1, 1, 0},
+      {"NAME openxml [TEXT] [<<END ... END]", 2, 3, 1},
+      {"popup WINDOW URL [click ID [at X Y] | on load|unload|beforeunload]", 3, 8, 1},
+      {"open NAME [URL] [until interactive] [hidden] [at X Y W H]", 2, 11, 1},
+  };
+  for (const auto& c : cases) {
+    FormInfo f = Registry::parseForm(c.usage);
+    EXPECT_EQ(f.minWords, c.min) << c.usage;
+    EXPECT_EQ(f.maxWords, c.max) << c.usage;
+    EXPECT_EQ(f.literals.size(), c.literals) << c.usage;
+  }
+  EXPECT_TRUE(Registry::parseForm("URL <<END ... END").body);
+  EXPECT_EQ(Registry::splitForms("BUTTON | text TEXT | cancel"),
+            (std::vector<std::string>{"BUTTON", "text TEXT", "cancel"}));
+  EXPECT_EQ(Registry::splitForms("popup W [click ID | on E]"), (std::vector<std::string>{"popup W [click ID | on E]"}));
+}
+
+TEST(Registry, AStatementRunsTheMostSpecificFormThatFits) {
+  Registry reg;
+  std::string ran;
+  auto mark = [&ran](const char* name) { return [&ran, name](Runner&, const Statement&) { ran = name; }; };
+  reg.add("answer", "", {{"BUTTON", mark("button")}, {"text TEXT", mark("text")}, {"cancel", mark("cancel")}});
+  const CommandInfo& c = *reg.find("answer");
+  EXPECT_EQ(c.usage(), "BUTTON | text TEXT | cancel");
+  auto words = [](std::vector<std::string> w) {
+    Statement s;
+    s.words = std::move(w);
+    return s;
+  };
+  sim::SimDesktop desk;
+  Runner r(desk, reg, "t.scn");
+  Registry::match(c, words({"answer", "Yes"})).run(r, {});
+  EXPECT_EQ(ran, "button");
+  Registry::match(c, words({"answer", "cancel"})).run(r, {});
+  EXPECT_EQ(ran, "cancel");
+  Registry::match(c, words({"answer", "text", "hi"})).run(r, {});
+  EXPECT_EQ(ran, "text");
+  // "text" alone is closest to the text form: its usage is the one shown.
+  try {
+    Registry::match(c, words({"answer", "text"}));
+    ADD_FAILURE() << "answer text matched a form";
+  } catch (const ScenarioError& e) {
+    EXPECT_STREQ(e.what(), "usage: answer text TEXT");
+  }
+}
+
+TEST(Runner, WordsACommandDoesNotTakeFailWithItsUsage) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"ie default-browser none\n", "usage: ie default-browser"},
+      {"mark now\n", "usage: mark"},
+      {"pump twice\n", "usage: pump"},
+      {"key hold alt\n", "usage: key hold|release ctrl|shift\n"},
+      {"key\n", "usage: key hold|release ctrl|shift | press ctrl|return|tab|KEY"},
+      {"trace timers maybe\n", "usage: trace timers on|off"},
+      {"window open Notepad Untitled shown\n", "usage: window open CLASS CAPTION [hidden]"},
+      {"file print\n", "usage: file print PATH"},
+      {"store frob\n", "usage: store open [defaults] | reopen NAME"},
+      {"store open defaults again\n", "usage: store open [defaults]"},
+      {"recordset ad\n", "usage: recordset NAME source DOCUMENT"},
+      {"browser list all\n", "usage: browser list"},
+      {"system taskbar now\n", "usage: system taskbar"},
+      {"system disable-keydown later\n", "usage: system disable-keydown [at-start]"},
+      {"autostart delete 9\n", "usage: autostart delete 7|24|8"},
+      {"program cleaning pause-now\n", "usage: program"},
+      {"expect\n", "usage: expect TEXT"},
+  };
+  for (const auto& c : cases) {
+    auto r = runText(c.script);
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_NE(r.errors.find(c.error), std::string::npos) << c.script << r.errors;
+  }
+}
+
+TEST(Runner, TranscriptsShowSandboxFoldersByTheirVariables) {
+  const char* script =
+      "explorer open docs $HOME\n"
+      "file write $PROGRAM/x.txt hello\n"
+      "dialog msgbox Where \"in $PROGRAM\"\n"
+      "answer OK\n";
+  auto first = runText(script), second = runText(script);
+  EXPECT_EQ(first.transcript, second.transcript);
+  EXPECT_EQ(first.transcript.find("/tmp/"), std::string::npos) << first.transcript;
+  // A real path in any line is shown by its folder variable too.
+  sim::SimDesktop desk;
+  desk.transcript().line("msgbox", desk.sandbox().program() + "/Updater.exe missing");
+  desk.transcript().line("process", "2 started \"" + desk.sandbox().home() + "/bin/x " + desk.sandbox().temp() + "\"");
+  EXPECT_NE(desk.transcript().text().find("msgbox: $PROGRAM/Updater.exe missing"), std::string::npos);
+  EXPECT_NE(desk.transcript().text().find("process: 2 started \"$HOME/bin/x $TEMP\""), std::string::npos);
+}
+
 TEST(Runner, EveryCommandIsDocumented) {
   Registry reg;
   registerAllCommands(reg);

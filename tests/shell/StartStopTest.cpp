@@ -239,7 +239,9 @@ TEST_F(ProgramTest, UpdaterStartsWithItsCommandLineOrShowsItIsMissing) {
   advance(100);
   EXPECT_TRUE(p.main.Ended());
   std::string folder = desk.folders().programFolder();
-  EXPECT_TRUE(said("msgbox: [Ad Vornex] " + folder + "Updater.exe" +
+  // The transcript shows the program folder by its variable.
+  std::string shown = "$PROGRAM/";
+  EXPECT_TRUE(said("msgbox: [Ad Vornex] " + shown + "Updater.exe" +
                    " missing.\\n\\nPlease re-start Ad Vornex and visit www.advornex.example."))
       << desk.transcript().text();
 
@@ -248,7 +250,7 @@ TEST_F(ProgramTest, UpdaterStartsWithItsCommandLineOrShowsItIsMissing) {
   q.frm().updateRequested = true;
   q.frm().StartEvent();
   advance(100);
-  EXPECT_TRUE(said("started \"" + folder + "updater Vornex," + folder + ",1.0.0,False\""))
+  EXPECT_TRUE(said("started \"" + shown + "updater Vornex," + shown + ",1.0.0,False\""))
       << desk.transcript().text();
 }
 

@@ -15,6 +15,7 @@ SimDesktop::SimDesktop(std::string sandboxRoot, bool keepSandbox)
       registry_(sandbox_, transcript_),
       browsers_(*this),
       tray_(loop_, windows_, transcript_) {
+  transcript_.showFoldersAs(sandbox_.variables());
   browsers_.setSettingsStore(&registry_);
   SimBrowsers::install(registry_.store());
 }

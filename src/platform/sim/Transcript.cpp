@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/Text.h"
+
 namespace vornex::sim {
 
 void Transcript::line(std::string_view source, std::string_view text) {
@@ -14,7 +16,14 @@ void Transcript::line(std::string_view source, std::string_view text) {
                           std::to_string(at.year()));
   }
   lastDay_ = day;
-  emit(at, source, text);
+  if (folders_.empty()) {
+    emit(at, source, text);
+    return;
+  }
+  std::string shown(text);
+  for (const auto& [name, folder] : folders_)
+    if (!folder.empty()) shown = text::replaceAll(shown, folder, name);
+  emit(at, source, shown);
 }
 
 void Transcript::emit(const DateTime& at, std::string_view source, std::string_view text) {

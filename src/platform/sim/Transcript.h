@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vornex::sim {
 
@@ -17,6 +19,12 @@ class Transcript {
   explicit Transcript(std::function<DateTime()> now) : now_(std::move(now)) {}
 
   void setSink(std::ostream* sink) { sink_ = sink; }
+  // Folders shown by a name in every line (e.g. the sandbox's "$PROGRAM" for its real path), so
+  // that two runs of one script print the same lines wherever their folders are. Tried in order:
+  // a folder inside another comes first.
+  void showFoldersAs(std::vector<std::pair<std::string, std::string>> namesAndFolders) {
+    folders_ = std::move(namesAndFolders);
+  }
   void line(std::string_view source, std::string_view text);
   // The clock was set: the next line's date is taken as known, without a date line.
   void dateSet() { lastDay_.reset(); }
@@ -35,6 +43,7 @@ class Transcript {
   std::optional<int> lastDay_;  // days since the epoch of the previous line
   std::ostream* sink_ = nullptr;
   std::string all_;
+  std::vector<std::pair<std::string, std::string>> folders_;
 };
 
 }  // namespace vornex::sim
