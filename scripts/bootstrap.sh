@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libpam0g-dev libglib2.0-dev
   nlohmann-json3-dev libcpp-httplib-dev chromium
-  qt6-base-dev libx11-dev xvfb trayer xdotool x11-utils xauth
+  qt6-base-dev libx11-dev libxi-dev libpulse-dev xvfb trayer xdotool x11-utils xauth imagemagick
   clang libfuzzer-14-dev libclang-rt-14-dev
 )
 missing=()

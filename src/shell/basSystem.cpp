@@ -327,6 +327,7 @@ void basSystem::waitAboutASecond() {
 
 void basSystem::HandleInstanceRequest(WindowHandle mainWindow, const std::string& request,
                                       const std::function<void()>& onActivate) {
+  if (requestHook_ && requestHook_(request)) return;
   if (text::iequals(text::trim(request), "quit")) {
     closeWindowsOf(p_.processes.currentProcessId(), true);
     return;

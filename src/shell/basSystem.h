@@ -127,9 +127,13 @@ class basSystem {
   // itself; without one the window is brought to the foreground.
   void HandleInstanceRequest(platform::WindowHandle mainWindow, const std::string& request,
                              const std::function<void()>& onActivate = {});
+  // A desktop front end may take requests of its own (an address to open) before the ones above:
+  // the hook answers true for a request it handled.
+  void SetInstanceRequestHook(std::function<bool(const std::string&)> hook) { requestHook_ = std::move(hook); }
 
  private:
   using Mark = ReentryMark;
+  std::function<bool(const std::string&)> requestHook_;
   void closeWindowsOf(platform::ProcessId pid, bool ownerlessOnly);
   void waitAboutASecond();
 

@@ -17,7 +17,10 @@ namespace vornex::posix {
 
 class HeadlessWindows : public platform::IWindows {
  public:
-  HeadlessWindows(platform::IMessageLoop& loop, platform::ProcessId self) : loop_(loop), self_(self) {}
+  // Handles are numbered from firstHandle on, so that a desktop that adds its window system's
+  // windows can keep the two apart.
+  HeadlessWindows(platform::IMessageLoop& loop, platform::ProcessId self, platform::WindowHandle firstHandle = 1)
+      : loop_(loop), self_(self), next_(firstHandle) {}
 
   platform::WindowHandle createWindow(const platform::WindowSpec& spec) override;
   // Its child and owned windows go with it, as on any desktop.
@@ -67,7 +70,7 @@ class HeadlessWindows : public platform::IWindows {
   platform::ProcessId self_;
   std::map<platform::WindowHandle, Window> windows_;
   std::vector<platform::WindowHandle> order_;  // top-level windows, front first
-  platform::WindowHandle next_ = 1;
+  platform::WindowHandle next_;
   platform::WindowHandle foreground_ = 0;
 };
 

@@ -1,0 +1,138 @@
+#include "platform/qt/QtWindows.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace vornex::qt {
+
+using platform::Rect;
+using platform::WindowHandle;
+
+QtWindows::QtWindows(platform::IMessageLoop& loop, platform::ProcessId self, X11Desktop& x11)
+    : own_(loop, self, kFirstOwnHandle), x11_(x11) {}
+
+WindowHandle QtWindows::createWindow(const platform::WindowSpec& spec) { return own_.createWindow(spec); }
+void QtWindows::destroyWindow(WindowHandle w) {
+  if (own(w)) own_.destroyWindow(w);
+}
+
+std::vector<WindowHandle> QtWindows::topLevelWindows() const {
+  std::vector<WindowHandle> out = own_.topLevelWindows();
+  for (WindowHandle w : x11_.clientWindows()) out.push_back(w);
+  return out;
+}
+
+bool QtWindows::exists(WindowHandle w) const { return own(w) ? own_.exists(w) : x11_.isClient(w); }
+std::string QtWindows::className(WindowHandle w) const { return own(w) ? own_.className(w) : x11_.className(w); }
+std::string QtWindows::caption(WindowHandle w) const { return own(w) ? own_.caption(w) : x11_.title(w); }
+bool QtWindows::setCaption(WindowHandle w, const std::string& c) {
+  return own(w) ? own_.setCaption(w, c) : x11_.setTitle(w, c);
+}
+platform::ProcessId QtWindows::processOf(WindowHandle w) const {
+  return own(w) ? own_.processOf(w) : x11_.processOf(w);
+}
+WindowHandle QtWindows::ownerOf(WindowHandle w) const { return own(w) ? own_.ownerOf(w) : x11_.transientFor(w); }
+WindowHandle QtWindows::parentOf(WindowHandle w) const { return own(w) ? own_.parentOf(w) : 0; }
+bool QtWindows::isVisible(WindowHandle w) const { return own(w) ? own_.isVisible(w) : x11_.isViewable(w); }
+bool QtWindows::isTopmost(WindowHandle w) const { return own(w) ? own_.isTopmost(w) : x11_.isAbove(w); }
+
+bool QtWindows::show(WindowHandle w, platform::ShowCommand how) {
+  if (own(w)) return own_.show(w, how);
+  if (!x11_.isClient(w)) return false;
+  switch (how) {
+    case platform::ShowCommand::Hide: return x11_.unmap(w);
+    case platform::ShowCommand::Minimize: return x11_.iconify(w);
+    case platform::ShowCommand::Show: return x11_.map(w);
+    case platform::ShowCommand::ShowNormal:
+    case platform::ShowCommand::Restore: return x11_.map(w) && x11_.activate(w);
+  }
+  return false;
+}
+
+bool QtWindows::setZOrder(WindowHandle w, WindowHandle insertAfter) {
+  if (own(w)) return own_.setZOrder(w, insertAfter);
+  if (!x11_.isClient(w)) return false;
+  if (insertAfter == -1) return x11_.setAbove(w, true) && x11_.raise(w);
+  if (insertAfter == -2) return x11_.setAbove(w, false);
+  if (insertAfter == 1) return x11_.lower(w);
+  return x11_.raise(w);
+}
+
+bool QtWindows::setForeground(WindowHandle w) {
+  if (own(w)) return own_.setForeground(w);
+  return x11_.isClient(w) && x11_.activate(w);
+}
+
+WindowHandle QtWindows::foreground() const {
+  if (x11_.connected()) {
+    WindowHandle active = x11_.activeWindow();
+    if (active != 0) return active;
+  }
+  return own_.foreground();
+}
+
+bool QtWindows::postClose(WindowHandle w) {
+  if (own(w)) return own_.postClose(w);
+  return x11_.isClient(w) && x11_.close(w);
+}
+
+bool QtWindows::sendText(WindowHandle w, const std::string& text) { return own(w) && own_.sendText(w, text); }
+
+bool QtWindows::setOpacity(WindowHandle w, int level) {
+  if (own(w)) return own_.setOpacity(w, level);
+  return x11_.isClient(w) && x11_.setOpacity(w, level);
+}
+int QtWindows::opacity(WindowHandle w) const { return own(w) ? own_.opacity(w) : x11_.opacity(w); }
+
+Rect QtWindows::windowRect(WindowHandle w) const { return own(w) ? own_.windowRect(w) : x11_.geometry(w); }
+bool QtWindows::moveWindow(WindowHandle w, const Rect& r) {
+  if (own(w)) return own_.moveWindow(w, r);
+  return x11_.isClient(w) && x11_.moveResize(w, r);
+}
+
+Rect QtWindows::screenRect() const {
+  if (x11_.connected()) return x11_.screen();
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return {};
+  QRect g = s->geometry();
+  return {g.x(), g.y(), g.width(), g.height()};
+}
+
+Rect QtWindows::workArea() const {
+  if (x11_.connected()) return x11_.workArea();
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return {};
+  QRect g = s->availableGeometry();
+  return {g.x(), g.y(), g.width(), g.height()};
+}
+
+Rect QtWindows::panelOf(const Rect& screen, const Rect& work) {
+  if (work.width <= 0 || work.height <= 0) return {};
+  Rect top{screen.left, screen.top, screen.width, work.top - screen.top};
+  Rect bottom{screen.left, work.top + work.height, screen.width, screen.top + screen.height - (work.top + work.height)};
+  Rect left{screen.left, screen.top, work.left - screen.left, screen.height};
+  Rect right{work.left + work.width, screen.top, screen.left + screen.width - (work.left + work.width), screen.height};
+  Rect best;
+  long bestArea = 0;
+  for (const Rect& r : {bottom, top, left, right}) {
+    long area = r.width > 0 && r.height > 0 ? static_cast<long>(r.width) * r.height : 0;
+    if (area > bestArea) {
+      best = r;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+Rect QtWindows::taskbarRect() const { return panelOf(screenRect(), workArea()); }
+
+int QtWindows::twipsPerPixel() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  double dpi = s ? s->logicalDotsPerInch() : 96.0;
+  if (dpi <= 0) dpi = 96.0;
+  return std::max(1, static_cast<int>(1440.0 / dpi + 0.5));
+}
+
+}  // namespace vornex::qt
