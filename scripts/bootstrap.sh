@@ -8,7 +8,7 @@ PACKAGES=(
   libcurl4-openssl-dev libpam0g-dev libglib2.0-dev
   nlohmann-json3-dev libcpp-httplib-dev chromium
   qt6-base-dev libx11-dev libxi-dev libpulse-dev xvfb trayer xdotool x11-utils xauth imagemagick
-  clang libfuzzer-14-dev libclang-rt-14-dev
+  clang clang-format libfuzzer-14-dev libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

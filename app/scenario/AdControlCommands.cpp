@@ -5,6 +5,7 @@
 #include <string>
 
 #include "browser/basIE_Allowed.h"
+#include "doubles/Notifier.h"
 #include "notifier/INotifierRefresh.h"
 #include "scenario/Runner.h"
 #include "scenario/ShellState.h"
@@ -16,17 +17,14 @@ namespace {
 
 using sim::Transcript;
 
-// Stands in for the notifier window until it exists: the refresh requests show in the transcript.
-struct ScriptNotifier : notifier::INotifierRefresh {
-  explicit ScriptNotifier(Runner& r) : runner(r) {}
-  Runner& runner;
-  void RefreshNotifier() override { runner.say("notifier", "refresh requested"); }
-};
-
 struct AdControlState {
-  explicit AdControlState(Runner& r) : runner(r), notifier(r) {}
+  explicit AdControlState(Runner& r)
+      : runner(r), notifier({nullptr, [&r](const std::string& s, const std::string& t) { r.say(s, t); }}) {
+    notifier.refreshText = "refresh requested";
+  }
   Runner& runner;
-  ScriptNotifier notifier;
+  // The notifier a decision refreshes while no program runs (the program's own otherwise).
+  doubles::Notifier notifier;
   store::clsXMLCol* openedOn = nullptr;
   std::unique_ptr<store::clsXMLrecordset> recordset;
 

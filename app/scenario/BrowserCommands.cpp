@@ -112,16 +112,6 @@ std::optional<int> frameIndex(const std::string& f) {
 
 void printLines(Runner& r, const std::string& text) { sayLines(r, text::replaceAll(text, "\r\n", "\n"), true); }
 
-const char* stateName(int s) {
-  switch (s) {
-    case 1: return "loading";
-    case 2: return "loaded";
-    case 3: return "interactive";
-    case 4: return "complete";
-    default: return "uninitialized";
-  }
-}
-
 void openCommand(Runner& r, const Statement& s, sim::BrowserKind kind) {
   std::string name = s.words[2];
   if (isNumber(name)) throw ScenarioError("a window name must not be a number");
@@ -238,7 +228,8 @@ void browserEvent(Runner& r, const Statement& s, const BrowserPtr& b, const Hand
 
 void browserState(Runner& r, const Statement&, const BrowserPtr& b, const Handle& h) {
   auto d = b->document();
-  r.say("browser", h + " ready state " + std::to_string(b->readyState()) + " (" + stateName(b->readyState()) + "), " +
+  r.say("browser", h + " ready state " + std::to_string(b->readyState()) + " (" +
+                       std::string(platform::readyStateName(b->readyState())) + "), " +
                        (b->busy() ? "busy" : "not busy") + ", document " +
                        (d ? Transcript::quote(d->readyState()) : std::string("none")) + ", " +
                        (b->visible() ? "visible" : "hidden") + ", at " +
@@ -259,7 +250,8 @@ std::vector<Form> browserForms() {
          b->stop();
          r.desk().loop().pumpPending();
        })},
-      {"close WINDOW", onBrowser([](Runner& r, const Statement&, const BrowserPtr& b, const Handle&) {
+      {"close WINDOW [popup URL]", onBrowser([](Runner& r, const Statement& s, const BrowserPtr& b, const Handle&) {
+         if (s.words.size() == 5) b->setUnloadPopup(s.words[4]);
          // A control goes with the window that holds it.
          r.desk().windows().postClose(b->topLevelHandle());
          r.desk().loop().pumpPending();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Text.h"
+#include "config/ChannelMessage.h"
 #include "scenario/Format.h"
 #include "scenario/Runner.h"
 #include "scenario/ShellState.h"
@@ -21,9 +22,8 @@ void startProgram(Runner& r, const std::string& commandLine) {
   auto& desk = r.desk();
   auto prog = std::make_unique<ShellState::Program>();
   prog->process = &desk.createProcess(commandLine);
-  prog->standIns = std::make_unique<ShellStandIns>(desk, *prog->process);
   prog->main = std::make_unique<shell::basMain>(prog->process->platform(), commandLine);
-  prog->standIns->program = prog->main.get();
+  prog->standIns = std::make_unique<ShellStandIns>(desk, *prog->process, *prog->main);
   prog->main->Connect(prog->standIns->Parts());
   ShellState::Program& p = *prog;
   st.programs.push_back(std::move(prog));
@@ -129,8 +129,7 @@ void channelSend(Runner& r, platform::WindowHandle from, const std::string& comm
   auto& ch = r.ext<ChannelSender>();
   if (!from) from = ch.sender(*p.process);
   ch.received.clear();
-  std::string message = std::to_string(from) + shell::frmMM::kChannelSeparator + commands;
-  r.desk().windows().sendText(frm->txtUserName(), message);
+  r.desk().windows().sendText(frm->txtUserName(), config::EncodeChannelMessage(from, {commands}));
   r.desk().loop().pumpPending();
   if (ch.received.empty()) r.say("channel", "no answer");
   for (const auto& a : ch.received) r.say("channel", "answer " + Transcript::quote(a));
@@ -157,7 +156,7 @@ void registerShellCommands(Registry& reg) {
               {"counter KEY N", programCounter},
               {"cleaning pause-next",
                [](Runner& r, const Statement&) {
-                 running(r).standIns->cleaning.pauseNext = true;
+                 running(r).standIns->pauseNext = true;
                  r.say("program", "the next cleaning run pauses");
                }},
               {"tracker fail-next",

@@ -10,25 +10,6 @@
 
 namespace vornex::browser {
 
-// --- Pop-up decision: no request is judged yet; every new window opens. -----------------------
-
-void clsIEBrowser::NewWindow2(platform::NewWindow2Args& /*args*/) {}
-
-void clsIEBrowser::CAllow(std::string& /*link*/) {
-  newWindowPending = false;
-  HomePage = false;
-}
-
-void clsIEBrowser::ShowActionStatus(int index, const std::shared_ptr<platform::IWebBrowser>& browser) {
-  if (index < 0 || index >= state::kAnnoyanceCount) return;
-  auto& row = ctx_.state.annoyances[static_cast<std::size_t>(index)];
-  row.counter += 1;
-  if (index == state::kPopUp && ctx_.state.playSound) ctx_.host.PlayWavFile(ctx_.state.soundPath, true);
-  if (browser && ctx_.state.platformClass == 2)
-    browser->setStatusText(std::string(state::kAppTitle) + " action '" + row.label + " (" + std::to_string(row.counter) +
-                           ") - ' Hold 'CTRL' key down to disable.");
-}
-
 // --- Page walk: pages are not walked yet. ------------------------------------------------------
 
 void clsIEBrowser::DocumentComplete(const std::shared_ptr<platform::IBrowserObject>& /*pDisp*/, const std::string& /*url*/) {}
@@ -36,6 +17,7 @@ void clsIEBrowser::ProcessDocument(const platform::DocumentPtr& /*target*/, bool
   filterPending = false;
 }
 void clsIEBrowser::RemoveFlash(const platform::DocumentPtr& /*document*/) {}
+void clsIEBrowser::CheckFlashObject(const platform::ElementPtr& /*element*/) {}
 void clsIEBrowser::CheckAdNetworkScripts(const platform::DocumentPtr& /*document*/) {}
 
 bool clsIEBrowser::IsSameSite(const std::string& address) {

@@ -1,18 +1,16 @@
 #pragma once
-// What the main window asks of the cleaning: a run over the checked trace-cleaning options, the
-// cookie cleaning by the cookie rules, the temp-folder cleaning, and the removal of one file the
-// configuration page left in the temp folder.
+// Everything the program asks of the cleaning: besides the trace cleaning's own steps (cookies by
+// the cookie rules, the history list), a run over the checked trace-cleaning options, the
+// temp-folder cleaning, and the removal of one file the configuration page left in the temp folder.
 #include <string>
 
+#include "cleaning/ITraceCleaning.h"
 #include "store/XmlDoc.h"
 
 namespace vornex::cleaning {
 
-class ICleaning {
+class ICleaning : public ITraceCleaning {
  public:
-  virtual ~ICleaning() = default;
-  // quiet: no progress display.
-  virtual void CleanCookies(bool quiet) = 0;
   // settings: a document holding the cleaning choices; null for the live `options` document.
   virtual void CleanCheckedOptions(const xmlDoc* settings) = 0;
   // settings as above; noActivityPause: the run does not give way to the user's activity.
@@ -25,6 +23,7 @@ class ICleaning {
 class NullCleaning : public ICleaning {
  public:
   void CleanCookies(bool) override {}
+  void deletehist() override {}
   void CleanCheckedOptions(const xmlDoc*) override {}
   void CleanTempFolder(const xmlDoc*, bool) override {}
   void DeleteTempFile(const std::string&) override {}

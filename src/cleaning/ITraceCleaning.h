@@ -1,6 +1,7 @@
 #pragma once
-// What other subsystems ask of the internet-trace cleaning. The cleaning subsystem implements this;
-// callers hold a reference, so that they can be built and tested before it and without it.
+// What the system services' cleaning steps ask of the internet-trace cleaning: the cookies by the
+// cookie rules, and the browser's history list. The cleaning subsystem implements it as part of
+// ICleaning; callers hold a reference, so that they can be built and tested before it and without it.
 namespace vornex::cleaning {
 
 class ITraceCleaning {

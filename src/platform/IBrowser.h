@@ -53,9 +53,6 @@ class IWebBrowserEvents {
   virtual void OnMenuBar(bool /*menuBar*/) {}
 };
 
-// Ready states of the web-browser object.
-enum ReadyState : int { kUninitialized = 0, kLoading = 1, kLoaded = 2, kInteractive = 3, kComplete = 4 };
-
 // The web-browser object of one browser or file-manager window. Once its window is gone every
 // property answers empty or 0 and every method does nothing.
 class IWebBrowser : public IBrowserObject {
@@ -65,7 +62,7 @@ class IWebBrowser : public IBrowserObject {
   // document(): the top page's document; null when none or when the page is not HTML.
   // locationURL(): the top page's address; empty when none.
   virtual std::string locationName() const = 0;
-  virtual int readyState() const = 0;
+  virtual ReadyState readyState() const = 0;
   virtual bool busy() const = 0;
   virtual WindowHandle hwnd() const = 0;
   virtual bool visible() const = 0;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ReadyState.h"
+
 namespace vornex::platform {
 
 class IHTMLDocument;
@@ -139,7 +141,7 @@ class IHTMLElement {
   // Loading state: "uninitialized", "loading", "loaded", "interactive" or "complete", and the
   // same as a number (0, 1, 2, 3, 4).
   virtual std::string readyState() const = 0;
-  virtual int readyStateValue() const = 0;
+  virtual ReadyState readyStateValue() const = 0;
 
   // A text range over the element's text (the page body's, for the body).
   virtual std::shared_ptr<ITextRange> createTextRange() = 0;

@@ -291,7 +291,7 @@ std::string basMain::TrayTip(int state) { return std::string(kFileDescription) +
 void basMain::AddTrayIcon(bool force) {
   int st = TrayState();
   if (!force && st == lastTrayState_) return;
-  if (frm_) frm_->IconNumber = st;
+  if (frm_) frm_->iconNumber = st;
   if (state_.showInTray && frm_ && !frm_->Unloaded()) {
     if (!tray_) {
       tray_ = std::make_unique<clsSystemTray>(p_.tray, frm_->hWnd());
@@ -319,7 +319,7 @@ void basMain::AddTrayIcon(bool force) {
   lastTrayState_ = st;
 }
 
-std::string basMain::CounterTag(const std::string& label) { return text::replaceAll(text::toLower(label), " ", "_"); }
+std::string basMain::CounterTag(const std::string& label) { return state::counterTag(label); }
 
 void basMain::Save_Counters(bool zero) {
   store::clsXMLdom* stats = col_.GetXMLDoc("stats");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/ChannelMessage.h"
 #include "config/IConfigWindow.h"
 #include "platform/ITray.h"
 #include "platform/Platform.h"
@@ -19,7 +20,7 @@ class frmMM {
   static constexpr const char* kClassName = "VornexMainWindow";
   static constexpr const char* kTextBoxClass = "VornexTextBox";
   // The character between the parts of a command-channel message.
-  static constexpr char kChannelSeparator = '\x01';
+  static constexpr char kChannelSeparator = config::kChannelSeparator;
   static constexpr const char* kHelpFile = "Vornex.chm";
   static constexpr const char* kUpdaterFile = "updater";
   // The updater as its missing-program message names it.
@@ -42,7 +43,7 @@ class frmMM {
   // The idle-cleaning countdown: "0", or the ticks since a cleaning run paused.
   std::string tmrTempCleanTag = "0";
   // The number of the icon the window shows (the tray state).
-  int IconNumber = 0;
+  int iconNumber = 0;
 
   // Request flags, served by the next tick in this order.
   std::string m_sDisplayForm;  // open the configuration window on this page ("qdx" while channel commands run)

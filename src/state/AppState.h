@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/DateTime.h"
+#include "common/Text.h"
 
 #include "store/AppData.h"
 #include "store/SettingsRoot.h"
@@ -125,6 +126,10 @@ struct AppState {
   // Main window.
   bool settingsSaving = false;
 };
+
+// An annoyance's counter tag in `stats` (and its key in `configure`): the label in lower case with
+// "_" for every blank ("Stop Popup Ads" -> "stop_popup_ads").
+inline std::string counterTag(const std::string& label) { return text::replaceAll(text::toLower(label), " ", "_"); }
 
 // Fills the keys and labels of the annoyance table, in their fixed order.
 inline void fillAnnoyanceTable(AppState& s) {

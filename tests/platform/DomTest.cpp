@@ -541,10 +541,10 @@ TEST(Dom, ReadyStatesAndImageComplete) {
   auto img = std::static_pointer_cast<dom::Node>(d->getElementById("i"));
   EXPECT_EQ(img->readyState(), "uninitialized");
   EXPECT_EQ(img->property("complete"), "False");
-  d->setReadyState("interactive");
+  d->setReadyState(platform::kInteractive);
   EXPECT_EQ(img->readyState(), "interactive");
   EXPECT_EQ(d->getElementById("o")->readyStateValue(), 3);
-  d->setReadyState("complete");
+  d->setReadyState(platform::kComplete);
   EXPECT_EQ(img->property("complete"), "True");
   EXPECT_EQ(img->readyStateValue(), 4);
   img->setImageComplete(false);

@@ -1,6 +1,7 @@
 // The command channel: message format, who may send, each command, the answer, and the "save"
 // command's steps.
 #include "ShellDoubles.h"
+#include "common/ErrorLog.h"
 
 namespace vornex::shell::testing {
 namespace {
@@ -112,9 +113,14 @@ TEST_F(CommandChannelTest, ReleasingTheConfigurationWhileItIsShownWaitsForTheSho
 }
 
 TEST_F(CommandChannelTest, MessagesWithoutTheSeparatorOrFromAnotherProgramAreIgnored) {
+  std::vector<std::string> errors;
+  ErrorSinkScope capture([&](std::string_view procedure, std::string_view module, std::string_view what) {
+    errors.push_back(std::string(module) + "." + std::string(procedure) + ": " + std::string(what));
+  });
   desk.windows().sendText(p.frm().txtUserName(), "about");
   desk.loop().pumpPending();
   EXPECT_FALSE(logged("ShowAbout"));
+  EXPECT_TRUE(errors.empty()) << "text without the separator is no message";
 
   auto& other = desk.createProcess("other");
   platform::WindowSpec spec;
@@ -125,6 +131,18 @@ TEST_F(CommandChannelTest, MessagesWithoutTheSeparatorOrFromAnotherProgramAreIgn
   EXPECT_TRUE(answers.empty());
   send("exit", 424242);  // no such window
   EXPECT_FALSE(p.state().exitRequested);
+  const std::string ignored = "frmMM.txtUserName_Change: a command from a window of another program was ignored";
+  EXPECT_EQ(errors, (std::vector<std::string>{ignored, ignored}));
+}
+
+TEST_F(CommandChannelTest, AnUnknownCommandIsReportedAndLeftOutOfTheAnswer) {
+  std::vector<std::string> errors;
+  ErrorSinkScope capture([&](std::string_view procedure, std::string_view, std::string_view what) {
+    errors.push_back(std::string(procedure) + ": " + std::string(what));
+  });
+  send("frobnicate,about");
+  EXPECT_EQ(errors, (std::vector<std::string>{"ProcessCommands: unknown command frobnicate"}));
+  EXPECT_EQ(answers.back(), answer({"True", "about"}));
 }
 
 TEST_F(CommandChannelTest, EnableReportsTheFlagAfterwards) {
@@ -156,16 +174,7 @@ TEST_F(CommandChannelTest, CleaningCommandsLoadThePagesSettingsAndDeleteTheFile)
   desk.files().writeFileAtomically(temp + "~qdx1.tmp", "<options><cleaning/></options>", false);
   p.state().askWhatToDo = true;
   bool askDuring = true;
-  struct Spy : FakeCleaning {
-    using FakeCleaning::FakeCleaning;
-    std::function<void()> during;
-    void CleanCheckedOptions(const xmlDoc* s) override {
-      FakeCleaning::CleanCheckedOptions(s);
-      during();
-    }
-  } spy(log);
-  spy.during = [&] { askDuring = p.state().askWhatToDo; };
-  p.main.Connect({&p.trackers, &p.notifier, &spy, &p.configs, &p.about, &p.settings, &p.password});
+  p.cleaning.onCleanCheckedOptions = [&] { askDuring = p.state().askWhatToDo; };
   send("clean*~qdx1.tmp");
   EXPECT_TRUE(logged("CleanCheckedOptions doc"));
   EXPECT_FALSE(askDuring);
@@ -181,9 +190,14 @@ TEST_F(CommandChannelTest, CleaningCommandsLoadThePagesSettingsAndDeleteTheFile)
 TEST_F(CommandChannelTest, AFileNameThatLeavesTheTempFolderIsRefused) {
   for (const char* bad : {"../secret.xml", "/etc/passwd", "sub/x.tmp", "..", ""}) {
     log.clear();
+    std::vector<std::string> errors;
+    ErrorSinkScope capture([&](std::string_view procedure, std::string_view, std::string_view what) {
+      errors.push_back(std::string(procedure) + ": " + std::string(what));
+    });
     send(std::string("cleantemp*") + bad);
     EXPECT_FALSE(logged(std::string("DeleteTempFile ") + bad)) << bad;
     EXPECT_FALSE(logged("CleanTempFolder doc false")) << bad;
+    EXPECT_EQ(errors, (std::vector<std::string>{std::string("CleanCommand: not a file name of the temp folder: ") + bad}));
   }
 }
 
@@ -221,16 +235,7 @@ TEST_F(CommandChannelTest, SaveKeepsTheEnabledFlagAndCrunchesWhenCrunchingWasTur
     p.state().crunchCookies = true;
   };
   bool savingDuring = false;
-  struct Spy : FakeCleaning {
-    using FakeCleaning::FakeCleaning;
-    std::function<void()> during;
-    void CleanCookies(bool q) override {
-      FakeCleaning::CleanCookies(q);
-      during();
-    }
-  } spy(log);
-  spy.during = [&] { savingDuring = p.state().settingsSaving; };
-  p.main.Connect({&p.trackers, &p.notifier, &spy, &p.configs, &p.about, &p.settings, &p.password});
+  p.cleaning.onCleanCookies = [&] { savingDuring = p.state().settingsSaving; };
   send("save");
   EXPECT_TRUE(p.state().enabled);
   EXPECT_TRUE(logged("CleanCookies true"));

@@ -88,11 +88,11 @@ TEST_F(ProgramTest, ACloseRequestWhileTheTrackerPumpsIsServedByTheNextTick) {
       browser.caption = "page";
       p.trackers.windows = std::to_string(desk.createProcess("browser").platform().windows.createWindow(browser));
       p.frm().RefreshMenu();
-      p.trackers.hooks.onCloseBrowser = closeAndPump;
+      p.trackers.onCloseBrowser = [&](const std::string&) { closeAndPump(); };
       p.frm().killAll = true;
       p.frm().StartEvent();
     } else {
-      p.trackers.hooks.onStart = closeAndPump;
+      p.trackers.onStart = closeAndPump;
     }
     advance(100);
     EXPECT_TRUE(closeSeen) << c.name;
@@ -102,7 +102,8 @@ TEST_F(ProgramTest, ACloseRequestWhileTheTrackerPumpsIsServedByTheNextTick) {
     EXPECT_TRUE(p.frm().Unloaded()) << c.name;
     EXPECT_TRUE(p.main.Ended()) << c.name;
     EXPECT_TRUE(logged("tracker dropped")) << c.name;
-    p.trackers.hooks = {};
+    p.trackers.onStart = nullptr;
+    p.trackers.onCloseBrowser = nullptr;
   }
 }
 
@@ -229,20 +230,11 @@ TEST_F(TempCleanTest, ResumedCookieCleaningRunsWithCrunchingOnAndNoQuestion) {
   p.state().crunchCookies = false;
   p.state().askWhatToDo = true;
   bool crunchDuring = false, askDuring = true, busyDuring = false;
-  struct Spy : FakeCleaning {
-    using FakeCleaning::FakeCleaning;
-    std::function<void()> onCookies;
-    void CleanCookies(bool quiet) override {
-      FakeCleaning::CleanCookies(quiet);
-      onCookies();
-    }
-  } spy(log);
-  spy.onCookies = [&] {
+  p.cleaning.onCleanCookies = [&] {
     crunchDuring = p.state().crunchCookies;
     askDuring = p.state().askWhatToDo;
     busyDuring = p.state().busy;
   };
-  p.main.Connect({&p.trackers, &p.notifier, &spy, &p.configs, &p.about, &p.settings, &p.password});
   lastClean(desk.clock().now().toGeneralText());
   p.state().resumeItemText = "Cleaning cookies...";
   p.frm().tmrTempCleanTag = "6";

@@ -18,7 +18,7 @@ class BrowserControl : public platform::IWebBrowser {
   platform::DocumentPtr document() const override { return b_->document(); }
   std::string locationURL() const override { return b_->locationURL(); }
   std::string locationName() const override { return b_->locationName(); }
-  int readyState() const override { return b_->readyState(); }
+  platform::ReadyState readyState() const override { return b_->readyState(); }
   bool busy() const override { return b_->busy(); }
   WindowHandle hwnd() const override { return 0; }
   bool visible() const override { return b_->visible(); }

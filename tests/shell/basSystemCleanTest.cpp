@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "doubles/Cleaning.h"
+#include "doubles/CookieEngine.h"
 #include "platform/sim/SimDesktop.h"
 #include "shell/basSystemClean.h"
 
@@ -13,28 +15,23 @@ namespace {
 using platform::RegRoot;
 using platform::RegType;
 
-// Stands in for the cookie engine and the trace cleaning, and notes what the steps asked of them
+// The doubles of the cookie engine and the trace cleaning, noting what the steps asked of them
 // and how the program-wide flags stood at that moment.
-struct Recorder : cookies::ICookieEngine, cleaning::ITraceCleaning {
-  explicit Recorder(AppState& s) : state(s) {}
+struct Recorder {
+  explicit Recorder(AppState& s) : state(s) {
+    cleaning.onDeletehist = [this] {
+      if (duringDeletehist) duringDeletehist();
+    };
+  }
   AppState& state;
   std::vector<std::string> calls;
   std::function<void()> duringDeletehist;
-
-  void ScanCache(bool cookieMode, const std::string& pageUrl, const std::string& smartSite,
-                 const std::string& pageDomain, bool visitMode) override {
-    calls.push_back(std::string("ScanCache(") + (cookieMode ? "true" : "false") + ",\"" + pageUrl + "\",\"" +
-                    smartSite + "\",\"" + pageDomain + "\"," + (visitMode ? "true" : "false") + ")" + flags());
-  }
-  void CleanCookies(bool quiet) override {
-    calls.push_back(std::string("CleanCookies(") + (quiet ? "true" : "false") + ")" + flags() +
-                    (state.crunchCookies ? " crunching" : ""));
-  }
-  void deletehist() override {
-    calls.push_back("deletehist" + flags());
-    if (duringDeletehist) duringDeletehist();
-  }
-  std::string flags() const { return state.cleaning ? " while cleaning" : ""; }
+  doubles::Say note = [this](const std::string&, const std::string& call) {
+    calls.push_back(call + (state.cleaning ? " while cleaning" : "") +
+                    (call.rfind("CleanCookies", 0) == 0 && state.crunchCookies ? " crunching" : ""));
+  };
+  doubles::CookieEngine cookies{{nullptr, note}};
+  doubles::Cleaning cleaning{{nullptr, note}};
 };
 
 std::string cookieRule(const std::string& url, const std::string& action) {
@@ -56,7 +53,7 @@ class basSystemCleanTest : public ::testing::Test {
   AppState state;
   store::MRegistry reg{desk.registry(), state.settingsRoot};
   Recorder recorder{state};
-  basSystemClean steps{proc.platform(), state, reg, recorder, recorder};
+  basSystemClean steps{proc.platform(), state, reg, recorder.cookies, recorder.cleaning};
   store::clsXMLCol docs{store::StoreContext{desk.files(), desk.folders(), 2, "jo"}};
 
   std::string pathOf(const std::string& user, const std::string& name) const {
@@ -105,7 +102,7 @@ TEST_F(basSystemCleanTest, CacheStepsWalkTheCacheWhileCleaning) {
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{
                                 "ScanCache(false,\"\",\"\",\"\",false) while cleaning",
                                 "ScanCache(false,\"\",\"\",\"\",false) while cleaning",
-                                "deletehist while cleaning",
+                                "deletehist() while cleaning",
                             }));
   EXPECT_FALSE(state.cleaning);
 }
@@ -169,15 +166,23 @@ TEST_F(basSystemCleanTest, CrunchedCookieRules) {
 TEST_F(basSystemCleanTest, AllCookieRulesGoBackToTheDefaultsInTheFileThatWasOpened) {
   writeDoc("cookiecontrol", cookieRule("a.example", "Allow") + cookieRule("b.example", "Crunch"));
   auto cookies = recordset("cookiecontrol");
-  store::clsXMLrecordset* before = cookies.get();
+  // The recordset in use stands on one rule, filtered.
+  cookies->Filter("url = 'b.example'");
+  ASSERT_EQ(cookies->RecordCount(), 1);
   // Since start-up the documents have come to name another user (the password account's).
   docs.SetUserName("ann");
   state.crunchCookies = false;
 
   steps.CleanAllCookieRules(docs, cookies);
 
+  // The recordset is a fresh one over the whole document: no filter, at its first record.
   ASSERT_TRUE(cookies);
-  EXPECT_NE(cookies.get(), before);
+  store::clsXMLrecordset fresh(docs);
+  fresh.Source("cookiecontrol");
+  fresh.Filter("");
+  EXPECT_EQ(cookies->Filter(), fresh.Filter());
+  EXPECT_EQ(cookies->Position(), fresh.Position());
+  EXPECT_FALSE(cookies->Eof());
   EXPECT_EQ(cookies->Source(), "cookiecontrol");
   EXPECT_EQ(cookies->RecordCount(), 1);
   EXPECT_EQ(cookies->GetField("url"), "payment-service.example/");

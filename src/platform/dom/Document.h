@@ -36,7 +36,7 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
   std::string domain() const override;
   std::string title() const override;
   bool setTitle(const std::string& title) override;
-  std::string readyState() const override { return readyState_; }
+  std::string readyState() const override { return std::string(platform::readyStateName(readyState_)); }
   platform::ElementPtr body() const override;
   platform::ElementPtr documentElement() const override { return root_; }
   platform::ElementPtr activeElement() const override;
@@ -55,8 +55,8 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
   const Node::Ptr& root() const { return root_; }
   Node::Ptr bodyNode() const;
   void setUrl(std::string url) { url_ = std::move(url); }
-  // "uninitialized", "loading", "interactive" or "complete".
-  void setReadyState(std::string state) { readyState_ = std::move(state); }
+  platform::ReadyState readyStateValue() const { return readyState_; }
+  void setReadyState(platform::ReadyState state) { readyState_ = state; }
   // Held weakly: a page may outlive whoever watches it.
   void setObserver(std::weak_ptr<DomObserver> o) { observer_ = std::move(o); }
   std::shared_ptr<DomObserver> observer() const { return building_ ? nullptr : observer_.lock(); }
@@ -83,7 +83,7 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
  private:
   Document() = default;
   std::string url_;
-  std::string readyState_ = "uninitialized";
+  platform::ReadyState readyState_ = platform::kUninitialized;
   Node::Ptr root_;
   std::weak_ptr<Window> window_;
   std::weak_ptr<Node> active_;

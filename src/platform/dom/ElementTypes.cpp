@@ -88,4 +88,9 @@ bool isRawTextElement(std::string_view tag) { return inList(kRaw, tag); }
 bool keepsWhitespace(std::string_view tag) { return inList(kKeepBlanks, tag); }
 bool isHiddenTextElement(std::string_view tag) { return inList(kHiddenText, tag); }
 
+bool isAddressAttribute(std::string_view lowerName) {
+  return lowerName == "href" || lowerName == "src" || lowerName == "action" || lowerName == "background" ||
+         lowerName == "codebase" || lowerName == "data" || lowerName == "lowsrc" || lowerName == "dynsrc";
+}
+
 }  // namespace vornex::dom

@@ -23,5 +23,8 @@ bool isRawTextElement(std::string_view upperTag);
 bool keepsWhitespace(std::string_view upperTag);
 // Elements whose text is not part of the page's visible text (SCRIPT, STYLE, ...).
 bool isHiddenTextElement(std::string_view upperTag);
+// Attributes that hold an address (href, src, action, ...), answered as the full address unless
+// asked for as written.
+bool isAddressAttribute(std::string_view lowerName);
 
 }  // namespace vornex::dom

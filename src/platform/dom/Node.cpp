@@ -9,7 +9,6 @@
 #include "platform/dom/ElementTypes.h"
 #include "platform/dom/HtmlParser.h"
 #include "platform/dom/HtmlWriter.h"
-#include "platform/dom/PageHost.h"
 #include "platform/dom/Style.h"
 #include "platform/dom/TextRange.h"
 #include "platform/dom/Url.h"
@@ -19,55 +18,6 @@ namespace vornex::dom {
 namespace {
 
 std::atomic<std::uint64_t> gNextUid{1};
-
-const char* readyStateName(int v) {
-  switch (v) {
-    case 1: return "loading";
-    case 2: return "loaded";
-    case 3: return "interactive";
-    case 4: return "complete";
-    default: return "uninitialized";
-  }
-}
-
-int readyStateNumber(std::string_view s) {
-  if (s == "loading") return 1;
-  if (s == "loaded") return 2;
-  if (s == "interactive") return 3;
-  if (s == "complete") return 4;
-  return 0;
-}
-
-std::string boolText(bool b) { return b ? "True" : "False"; }
-bool truthy(std::string_view v) {
-  std::string l = text::toLower(text::trim(v));
-  return !(l.empty() || l == "false" || l == "0" || l == "no");
-}
-
-// Attributes that hold an address, answered as the full address unless asked as written.
-bool isAddressAttribute(std::string_view lowerName) {
-  return lowerName == "href" || lowerName == "src" || lowerName == "action" || lowerName == "background" ||
-         lowerName == "codebase" || lowerName == "data" || lowerName == "lowsrc" || lowerName == "dynsrc";
-}
-
-bool isOneOf(std::string_view tag, std::initializer_list<std::string_view> tags) {
-  return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
-// Property names that are attributes of a different name.
-std::string attributeForProperty(const std::string& lowerProp) {
-  if (lowerProp == "classname") return "class";
-  if (lowerProp == "httpequiv") return "http-equiv";
-  if (lowerProp == "htmlfor") return "for";
-  if (lowerProp == "acceptcharset") return "accept-charset";
-  return lowerProp;
-}
-
-int pixels(const std::string& v) {
-  double d = text::leadingNumber(v);
-  if (d < -1e7 || d > 1e7) return 0;
-  return static_cast<int>(d);
-}
 
 }  // namespace
 
@@ -197,161 +147,6 @@ void Node::buildAttribute(std::string name, std::string value, bool hasValue) {
     if (a.name == name) return;  // the first of two same-named attributes wins
   if (name == "style") value = writeCss(parseCss(value));
   attrs_.push_back({std::move(name), std::move(value), hasValue});
-}
-
-std::optional<std::string> Node::property(const std::string& nameIn) const {
-  std::string p = text::toLower(text::trim(nameIn));
-  // Members every node has.
-  if (p == "nodename") return nodeName();
-  if (p == "nodevalue") return nodeValue();
-  if (p == "nodetype") return std::to_string(static_cast<int>(kind_));
-  if (kind_ != platform::NodeType::Element) {
-    if (p == "data") return text_;
-    return std::nullopt;
-  }
-  const std::string& t = tag_;
-  auto attr = [&](const char* n) -> std::string {
-    auto* a = findAttribute(n);
-    return a ? a->value : std::string();
-  };
-  if (p == "tagname") return tag_;
-  if (p == "id") return id();
-  if (p == "classname") return attr("class");
-  if (p == "innertext" || p == "outertext") return innerText();
-  if (p == "innerhtml") return innerHTML();
-  if (p == "outerhtml") return outerHTML();
-  if (p == "readystate") return readyState();
-  if (p == "title") return attr("title");
-  if (p == "offsetwidth") return std::to_string(offsetWidth());
-  if (p == "offsetheight") return std::to_string(offsetHeight());
-  // Event handlers: null when the element has none.
-  if (p.size() > 2 && p.compare(0, 2, "on") == 0) {
-    auto* a = findAttribute(p);
-    if (!a) return std::nullopt;
-    return a->value;
-  }
-  if (p == "href" && isOneOf(t, {"A", "AREA", "LINK", "BASE"})) return resolvedAttribute("href");
-  if (p == "src" && isOneOf(t, {"IMG", "SCRIPT", "IFRAME", "FRAME", "EMBED", "INPUT", "BGSOUND"})) return resolvedAttribute("src");
-  if (p == "codebase" && isOneOf(t, {"OBJECT", "APPLET"})) return resolvedAttribute("codebase");
-  if (p == "action" && t == "FORM") return resolvedAttribute("action");
-  if (p == "target" && isOneOf(t, {"A", "AREA", "FORM", "BASE"})) return attr("target");
-  if (p == "name" && isOneOf(t, {"A", "INPUT", "SELECT", "TEXTAREA", "FORM", "FRAME", "IFRAME", "IMG", "MAP", "META",
-                                 "OBJECT", "PARAM", "EMBED", "BUTTON", "APPLET"}))
-    return attr("name");
-  if (p == "type") {
-    if (t == "INPUT") {
-      std::string v = text::toLower(attr("type"));
-      return v.empty() ? "text" : v;
-    }
-    if (t == "BUTTON") {
-      std::string v = text::toLower(attr("type"));
-      return v.empty() ? "submit" : v;
-    }
-    if (t == "SELECT") return findAttribute("multiple") ? "select-multiple" : "select-one";
-    if (isOneOf(t, {"SCRIPT", "STYLE", "LINK", "EMBED", "OBJECT", "PARAM", "OL", "UL", "LI"})) return attr("type");
-  }
-  if (p == "value") {
-    if (isOneOf(t, {"INPUT", "BUTTON", "OPTION", "PARAM", "LI"})) {
-      if (t == "OPTION" && !findAttribute("value")) return innerText();
-      return attr("value");
-    }
-    if (t == "TEXTAREA") return innerText();
-    if (t == "SELECT") {
-      Ptr first, chosen;
-      std::vector<Ptr> stack(children_.rbegin(), children_.rend());
-      while (!stack.empty()) {
-        Ptr n = stack.back();
-        stack.pop_back();
-        if (n->tag_ == "OPTION") {
-          if (!first) first = n;
-          if (!chosen && n->findAttribute("selected")) chosen = n;
-        }
-        for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(*it);
-      }
-      Ptr o = chosen ? chosen : first;
-      return o ? o->property("value") : std::string();
-    }
-  }
-  if (t == "SCRIPT") {
-    if (p == "text") return innerText();
-    if (p == "event") return attr("event");
-    if (p == "htmlfor") return attr("for");
-    if (p == "defer") return boolText(findAttribute("defer") != nullptr);
-  }
-  if (t == "META") {
-    if (p == "httpequiv") return attr("http-equiv");
-    if (p == "content") return attr("content");
-    if (p == "charset") return attr("charset");
-  }
-  if (t == "IMG" && p == "complete") {
-    if (imageComplete_) return boolText(*imageComplete_);
-    auto d = document();
-    return boolText(d && d->readyState() == "complete");
-  }
-  if (t == "A" && p == "text") return innerText();
-  if (isOneOf(p, {"checked", "disabled", "selected", "multiple", "readonly", "nowrap"})) return boolText(findAttribute(p) != nullptr);
-  // Anything else the element carries as an attribute is a property of it too; an address
-  // (an OBJECT's src, a TABLE's background) reads as the full address, as getAttribute gives it.
-  std::string attrName = attributeForProperty(p);
-  if (auto* a = findAttribute(attrName)) return isAddressAttribute(attrName) ? resolvedAttribute(attrName) : a->value;
-  return std::nullopt;
-}
-
-bool Node::setProperty(const std::string& nameIn, const std::string& value) {
-  std::string p = text::toLower(text::trim(nameIn));
-  if (p == "nodevalue" || (p == "data" && kind_ != platform::NodeType::Element)) return setNodeValue(value);
-  if (kind_ != platform::NodeType::Element) return false;
-  if (p == "innertext") return setInnerText(value);
-  if (p == "outertext") return setOuterText(value);
-  if (p == "innerhtml") return setInnerHTML(value);
-  if (p == "outerhtml") return setOuterHTML(value);
-  if (p == "text" && (tag_ == "SCRIPT" || tag_ == "TITLE" || tag_ == "A")) return setInnerText(value);
-  if (p == "value" && tag_ == "TEXTAREA") return setInnerText(value);
-  if (p == "tagname" || p == "readystate" || p == "complete" || p == "nodename" || p == "nodetype" ||
-      p == "offsetwidth" || p == "offsetheight")
-    return false;
-  if (isOneOf(p, {"defer", "checked", "disabled", "selected", "multiple", "readonly", "nowrap"})) {
-    if (truthy(value)) {
-      if (!findAttribute(p)) {
-        attrs_.push_back({p, "", false});
-        notifyAttribute(p, std::string());
-      }
-      return true;
-    }
-    removeAttribute(p);
-    return true;
-  }
-  return setAttribute(attributeForProperty(p), value);
-}
-
-bool Node::isFlashObject() const {
-  if (tag_ != "OBJECT" && tag_ != "EMBED") return false;
-  auto* classid = findAttribute("classid");
-  if (classid && text::icontains(classid->value, "D27CDB6E-AE6D-11cf-96B8-444553540000")) return true;
-  auto* type = findAttribute("type");
-  if (type && text::icontains(type->value, "application/x-shockwave-flash")) return true;
-  for (const auto& c : children_)
-    if (c->tag_ == "PARAM") {
-      auto* n = c->findAttribute("name");
-      if (n && (text::iequals(n->value, "movie") || text::iequals(n->value, "embedmovie"))) return true;
-    }
-  return false;
-}
-
-bool Node::callMethod(const std::string& nameIn, const std::vector<std::string>& args) {
-  if (kind_ != platform::NodeType::Element) return false;
-  std::string m = text::toLower(nameIn);
-  if (m == "loadmovie" && isFlashObject()) {
-    movie_ = args.size() > 1 ? args[1] : std::string();
-    if (auto d = document())
-      if (auto o = d->observer()) o->methodCalled(*this, nameIn);
-    return true;
-  }
-  if (m == "removenode") return removeNode(!args.empty() && truthy(args[0]));
-  if (m == "setattribute" && args.size() >= 2) return setAttribute(args[0], args[1]);
-  if (m == "removeattribute" && !args.empty()) return removeAttribute(args[0]);
-  auto d = document();
-  return d && d->callScriptMethod(*this, nameIn, args);
 }
 
 std::shared_ptr<platform::IHTMLStyle> Node::style() {
@@ -526,88 +321,15 @@ bool Node::setOuterHTML(const std::string& html) {
   return true;
 }
 
-Node::Placement Node::placement() const {
-  Placement pl;
-  if (kind_ != platform::NodeType::Element) return pl;
-  auto* styleAttr = findAttribute("style");
-  if (!styleAttr) return pl;
-  std::string left, top, width, height;
-  for (const auto& d : parseCss(styleAttr->value)) {
-    if (d.name == "left") left = d.value;
-    else if (d.name == "top") top = d.value;
-    else if (d.name == "width") width = d.value;
-    else if (d.name == "height") height = d.value;
-    else if (d.name == "z-index") pl.zIndex = static_cast<long>(text::leadingNumber(d.value));
-    else if (d.name == "display") pl.displayNone = text::iequals(text::trim(d.value), "none");
-    else if (d.name == "visibility") {
-      std::string v = text::toLower(text::trim(d.value));
-      if (v == "hidden" || v == "collapse") pl.visible = false;
-      else if (v == "visible") pl.visible = true;
-    }
-  }
-  if (left.empty() && top.empty()) return pl;
-  auto size = [&](std::string v, const char* name) {
-    if (v.empty())
-      if (auto* a = findAttribute(name)) v = a->value;
-    return pixels(v);
-  };
-  pl.box = platform::Rect{pixels(left), pixels(top), size(width, "width"), size(height, "height")};
-  return pl;
-}
+std::string Node::readyState() const { return std::string(platform::readyStateName(readyStateValue())); }
 
-std::optional<platform::Rect> Node::box() const {
-  auto own = placement().box;
-  if (!own) return std::nullopt;
-  // Placed within the nearest placed ancestor, which is placed within its own: the offsets of
-  // every placed ancestor add up. One walk up, so a deep page costs its depth and no more.
-  for (auto p = parent_.lock(); p; p = p->parent_.lock())
-    if (auto pb = p->placement().box) {
-      own->left += pb->left;
-      own->top += pb->top;
-    }
-  return own;
-}
-
-int Node::offsetWidth() const {
-  if (kind_ != platform::NodeType::Element) return 0;
-  if (auto d = document())
-    if (auto h = d->host())
-      if (auto b = h->boxOf(*this)) return b->width;
-  if (tag_ == "HTML" || tag_ == "BODY" || tag_ == "FRAMESET") {
-    auto d = document();
-    return d ? d->clientWidth() : 0;
-  }
-  auto st = const_cast<Node*>(this)->style();
-  std::string w = st->width();
-  if (w.empty())
-    if (auto* a = findAttribute("width")) w = a->value;
-  return std::max(0, pixels(w));
-}
-
-int Node::offsetHeight() const {
-  if (kind_ != platform::NodeType::Element) return 0;
-  if (auto d = document())
-    if (auto h = d->host())
-      if (auto b = h->boxOf(*this)) return b->height;
-  if (tag_ == "HTML" || tag_ == "BODY" || tag_ == "FRAMESET") {
-    auto d = document();
-    return d ? d->clientHeight() : 0;
-  }
-  auto st = const_cast<Node*>(this)->style();
-  std::string h = st->height();
-  if (h.empty())
-    if (auto* a = findAttribute("height")) h = a->value;
-  return std::max(0, pixels(h));
-}
-
-std::string Node::readyState() const { return readyStateName(readyStateValue()); }
-
-int Node::readyStateValue() const {
-  if (kind_ != platform::NodeType::Element) return 0;
+platform::ReadyState Node::readyStateValue() const {
+  if (kind_ != platform::NodeType::Element) return platform::kUninitialized;
   auto d = document();
-  if (!d) return 0;
-  int v = readyStateNumber(d->readyState());
-  if (tag_ == "IMG" && imageComplete_ && !*imageComplete_ && v == 4) return 1;
+  if (!d) return platform::kUninitialized;
+  platform::ReadyState v = d->readyStateValue();
+  // An image that did not arrive is still loading on a page that has.
+  if (tag_ == "IMG" && imageComplete_ && !*imageComplete_ && v == platform::kComplete) return platform::kLoading;
   return v;
 }
 

@@ -75,7 +75,7 @@ class Node : public platform::IHTMLElement, public std::enable_shared_from_this<
   int offsetWidth() const override;
   int offsetHeight() const override;
   std::string readyState() const override;
-  int readyStateValue() const override;
+  platform::ReadyState readyStateValue() const override;
   std::shared_ptr<platform::ITextRange> createTextRange() override;
   platform::WindowPtr contentWindow() const override;
 
@@ -133,6 +133,10 @@ class Node : public platform::IHTMLElement, public std::enable_shared_from_this<
   bool replaceChildren(std::vector<Ptr> kids);
   bool isFlashObject() const;
   std::string resolvedAttribute(std::string_view name) const;
+  // The attribute's value as written; empty when the element has none.
+  std::string written(std::string_view name) const;
+  // A SELECT's value: its selected option's.
+  std::string selectedValue() const;
 
   platform::NodeType kind_;
   std::string tag_;   // upper case, elements only

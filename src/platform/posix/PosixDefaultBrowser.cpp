@@ -2,20 +2,20 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 namespace vornex::posix {
 namespace {
 
-std::string executableOf(GAppInfo* app) {
+std::string executableOf(GAppInfo* raw) {
+  std::unique_ptr<GAppInfo, decltype(&g_object_unref)> app(raw, &g_object_unref);
   if (!app) return {};
   std::string path;
-  if (const char* exe = g_app_info_get_executable(app)) {
+  if (const char* exe = g_app_info_get_executable(app.get())) {
     // A bare name is looked up on the PATH, as the desktop would when it starts it.
-    if (gchar* full = g_find_program_in_path(exe)) {
-      path = full;
-      g_free(full);
-    }
+    std::unique_ptr<gchar, decltype(&g_free)> full(g_find_program_in_path(exe), &g_free);
+    if (full) path = full.get();
   }
-  g_object_unref(app);
   return path;
 }
 

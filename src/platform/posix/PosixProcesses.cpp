@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <gio/gio.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,24 +64,21 @@ platform::ProcessId PosixProcesses::startProgram(const std::string& program, con
 bool PosixProcesses::openWithAssociated(const std::string& target) {
   if (target.empty()) return false;
   std::string uri;
+  using GText = std::unique_ptr<gchar, decltype(&g_free)>;
   if (target.front() == '/') {
-    gchar* u = g_filename_to_uri(target.c_str(), nullptr, nullptr);
+    GText u(g_filename_to_uri(target.c_str(), nullptr, nullptr), &g_free);
     if (!u) return false;
-    uri = u;
-    g_free(u);
-  } else if (gchar* scheme = g_uri_parse_scheme(target.c_str())) {
-    g_free(scheme);
+    uri = u.get();
+  } else if (GText scheme(g_uri_parse_scheme(target.c_str()), &g_free); scheme) {
     uri = target;
   } else {
     // Neither a full path nor an address: there is nothing to look up an association for.
     return false;
   }
-  GError* error = nullptr;
-  gboolean ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
-  if (error) {
-    reportError("openWithAssociated", "PosixProcesses", error->message);
-    g_error_free(error);
-  }
+  GError* raw = nullptr;
+  gboolean ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw);
+  std::unique_ptr<GError, decltype(&g_error_free)> error(raw, &g_error_free);
+  if (error) reportError("openWithAssociated", "PosixProcesses", error->message);
   return ok != FALSE;
 }
 

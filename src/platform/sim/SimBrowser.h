@@ -42,7 +42,7 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   platform::DocumentPtr document() const override;
   std::string locationURL() const override { return gone_ ? std::string() : location_; }
   std::string locationName() const override;
-  int readyState() const override { return gone_ ? 0 : readyState_; }
+  platform::ReadyState readyState() const override { return gone_ ? platform::kUninitialized : readyState_; }
   bool busy() const override { return !gone_ && busy_; }
   platform::WindowHandle hwnd() const override { return gone_ || kind_ == BrowserKind::Control ? 0 : hwnd_; }
   bool visible() const override;
@@ -68,6 +68,9 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   bool loadWaiting() const { return load_ && load_->waiting; }
   // The user closes the window: OnQuit, then the window goes.
   void close();
+  // The page's unload handler asks for a new window on url when the window closes (after
+  // OnQuit, while the page unloads); empty: it asks for none.
+  void setUnloadPopup(std::string url) { unloadPopup_ = std::move(url); }
   // The page asks for a new window: NewWindow2, then, unless cancelled, a window opens on url
   // in the same process (a browser control's in a browser process of its own), named name.
   void requestNewWindow(const std::string& url, const std::string& name = {});
@@ -150,11 +153,11 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   bool loadFrames(const std::shared_ptr<dom::Window>& parent, std::uint64_t generation, int depth);
   void attachFrame(const std::shared_ptr<dom::Node>& element, const std::shared_ptr<dom::Window>& fw,
                    const std::shared_ptr<dom::Document>& doc);
-  void setReadyStateOfTree(const std::shared_ptr<dom::Window>& w, const std::string& state);
+  void setReadyStateOfTree(const std::shared_ptr<dom::Window>& w, platform::ReadyState state);
   // A load given up (stopped or superseded): no page of the window is left "loading"; the
   // window's ready state becomes that of its least loaded page.
   void abandonLoad();
-  int treeReadyState() const;
+  platform::ReadyState treeReadyState() const;
   std::shared_ptr<dom::Window> frameByName(const std::shared_ptr<dom::Window>& w, const std::string& name) const;
   std::shared_ptr<dom::Window> frameAt(int index) const;
   std::shared_ptr<platform::IBrowserObject> dispFor(const std::shared_ptr<dom::Window>& w, bool isTop);
@@ -172,7 +175,7 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   BrowserKind kind_;
   std::shared_ptr<dom::Window> top_ = std::make_shared<dom::Window>();
   std::string location_;
-  int readyState_ = platform::kUninitialized;
+  platform::ReadyState readyState_ = platform::kUninitialized;
   bool busy_ = false;
   std::string status_;
   bool gone_ = false;
@@ -180,6 +183,7 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   bool menuBar_ = true;
   bool hostCaption_ = false;
   bool registered_ = true;
+  std::string unloadPopup_;
   int settingsReads_ = 0;
   std::uint64_t generation_ = 0;
   std::optional<Load> load_;

@@ -1,0 +1,73 @@
+#include "config/SettingsFlags.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/Text.h"
+
+namespace vornex::config {
+
+bool IsSettingOn(std::string_view value) {
+  std::string t = text::trim(value);
+  return t == "-1" || text::iequals(t, "True");
+}
+
+void ApplySettingFlags(state::AppState& st, std::string_view document, std::string_view key, std::string_view value,
+                       const SettingHooks& hooks) {
+  bool on = IsSettingOn(value);
+  if (document == "options") {
+    if (key == "show_in_tray") {
+      bool changed = st.showInTray != on;
+      st.showInTray = on;
+      if (st.starting) st.enabled = st.adControlActive = true;
+      if ((changed || st.starting) && hooks.addTrayIcon) hooks.addTrayIcon();
+    } else if (key == "show_ad_notifier") {
+      st.showNotifier = on;
+    } else if (key == "show_cleaning_notifier") {
+      st.showCleaning = on;
+    } else if (key == "zero_counters") {
+      st.zeroCounters = on;
+    } else if (key == "play_sound") {
+      st.playSound = on;
+    } else if (key == "show_content_control") {
+      st.showContentControl = on;
+    } else if (key == "power_block") {
+      st.powerBlock = on;
+    } else if (key == "ask_what_to_do") {
+      st.askWhatToDo = on;
+    } else if (key == "enable_tempfolder_cleaning") {
+      st.tempFolderCleaning = on;
+    } else if (key == "tempfolder_interval") {
+      // Hours in the document, minutes in the program.
+      st.tempFolderIntervalMinutes = static_cast<std::int32_t>(std::lround(text::leadingNumber(value) * 60));
+    }
+  } else if (document == "configure") {
+    if (key == "enabled") {
+      st.enabled = on;
+      if (!st.busy && hooks.vornMode) hooks.vornMode();
+    } else if (key == "crunch_cookies") {
+      st.crunchCookies = on;
+    } else if (key == "block_offending_content") {
+      st.blockOffendingContent = on;
+    } else {
+      for (auto& a : st.annoyances)
+        if (state::counterTag(a.label) == key) a.enabled = on;
+    }
+  } else if (document == "passwordcontrol") {
+    if (key == "pcenable") st.passwordProtection = on;
+    else if (key == state::kOffendingWordsKey) st.protectedCommands[state::kMnuOffending] = on;
+    for (int i = 0; i < state::kProtectedCommandCount; ++i)
+      if (key == state::kProtectedCommandKeys[i]) st.protectedCommands[static_cast<std::size_t>(i)] = on;
+  }
+}
+
+void ApplyDocumentFlags(state::AppState& st, std::string_view document, xmlNode* node, const SettingHooks& hooks) {
+  if (!node) return;
+  for (xmlNode* c = node->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (store::FirstElementChild(c)) ApplyDocumentFlags(st, document, c, hooks);
+    else ApplySettingFlags(st, document, store::NodeName(c), store::NodeText(c), hooks);
+  }
+}
+
+}  // namespace vornex::config

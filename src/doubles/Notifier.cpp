@@ -1,0 +1,50 @@
+#include "doubles/Notifier.h"
+
+namespace vornex::doubles {
+
+void Notifier::RefreshNotifier() {
+  report.call("RefreshNotifier");
+  report.show("notifier", refreshText);
+}
+
+void Notifier::IsVisisble(bool show) {
+  report.call("IsVisisble " + yes(show));
+  if (!show) {
+    close();
+    return;
+  }
+  if (!shown) report.show("notifier", "shown");
+  loaded = shown = true;
+}
+
+void Notifier::CloseNotifier() {
+  report.call("CloseNotifier");
+  close();
+}
+
+void Notifier::close() {
+  if (!shown) return;
+  report.show("notifier", "closed");
+  loaded = shown = counterRefresh = false;
+}
+
+void Notifier::BeginProgress(const std::string& message) {
+  report.call("BeginProgress " + message);
+  status = message.empty() ? "Cleaning Internet activity from system..." : message;
+  report.show("notifier", "progress " + quoted(status));
+  loaded = shown = counterRefresh = true;
+}
+
+void Notifier::ShowStatus(const std::string& text) {
+  report.call("ShowStatus " + text);
+  status = text;
+  report.show("notifier", "status " + quoted(text));
+}
+
+void Notifier::SetCounterRefresh(bool running) {
+  report.call(std::string("counter refresh ") + (running ? "on" : "off"));
+  if (running != counterRefresh) report.show("notifier", std::string("counter refresh ") + (running ? "on" : "off"));
+  counterRefresh = running;
+}
+
+}  // namespace vornex::doubles
