@@ -186,7 +186,7 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
   } else if (method == "Page.domContentEventFired") {
     if (session == session_ && topLoading_) {
       readyState_ = platform::kInteractive;
-      mirror_.setReadyState(targetId_, "interactive");
+      mirror_.setReadyState(targetId_, platform::kInteractive);
     }
   } else if (method == "Page.frameStoppedLoading") {
     std::string fid = p.value("frameId", "");
@@ -195,7 +195,7 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
       if (!topLoading_) return;  // a navigation that never committed (cancelled or stopped)
       topLoading_ = false;
       readyState_ = platform::kComplete;
-      mirror_.setReadyState(fid, "complete");
+      mirror_.setReadyState(fid, platform::kComplete);
       if (mirror_.dirty()) mirror_.refresh();
       readPlacement();
       auto self = shared_from_this();
@@ -204,7 +204,7 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
       if (gone_) return;
       events_.fire([&](platform::IWebBrowserEvents& s) { s.DocumentComplete(self, url); });
     } else if (frameUrls_.count(fid)) {
-      mirror_.setReadyState(fid, "complete");
+      mirror_.setReadyState(fid, platform::kComplete);
       if (mirror_.dirty()) mirror_.refresh();
       auto disp = dispFor(fid);
       std::string url = frameUrls_[fid];
@@ -240,7 +240,7 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
     readyState_ = platform::kLoading;
     busy_ = true;
     topLoading_ = true;
-    mirror_.setReadyState(fid, "loading");
+    mirror_.setReadyState(fid, platform::kLoading);
     mirror_.markDirty(session);
     mirror_.refresh();
     auto self = shared_from_this();
@@ -248,7 +248,7 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
   } else {
     frameOfId_[fid] = session;
     frameUrls_[fid] = url;
-    mirror_.setReadyState(fid, "loading");
+    mirror_.setReadyState(fid, platform::kLoading);
     if (frameSessions_.count(session) && frameSessions_[session] == fid) mirror_.markDirty(session);
     auto disp = dispFor(fid);
     events_.fire([&](platform::IWebBrowserEvents& s) { s.NavigateComplete2(disp, url); });

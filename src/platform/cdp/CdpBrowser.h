@@ -35,7 +35,7 @@ class CdpBrowser : public platform::IWebBrowser,
   platform::DocumentPtr document() const override;
   std::string locationURL() const override { return gone_ ? std::string() : url_; }
   std::string locationName() const override;
-  int readyState() const override { return gone_ ? 0 : readyState_; }
+  platform::ReadyState readyState() const override { return gone_ ? platform::kUninitialized : readyState_; }
   bool busy() const override { return !gone_ && busy_; }
   platform::WindowHandle hwnd() const override { return gone_ ? 0 : handle_; }
   // Minimised windows count as hidden.
@@ -114,7 +114,7 @@ class CdpBrowser : public platform::IWebBrowser,
   std::string url_;
   std::string title_;
   std::string status_;
-  int readyState_ = platform::kUninitialized;
+  platform::ReadyState readyState_ = platform::kUninitialized;
   bool busy_ = false;
   bool gone_ = false;
   bool topLoading_ = false;

@@ -72,7 +72,7 @@ std::optional<std::string> PageMirror::frameIdOf(const dom::Window& w) const {
   return std::nullopt;
 }
 
-void PageMirror::setReadyState(const std::string& frameId, const std::string& state) {
+void PageMirror::setReadyState(const std::string& frameId, platform::ReadyState state) {
   states_[frameId] = state;
   auto w = frameId == topFrameId_ ? top_ : (frames_.count(frameId) ? frames_[frameId] : nullptr);
   if (w && w->doc()) w->doc()->setReadyState(state);
@@ -181,7 +181,7 @@ std::shared_ptr<dom::Document> PageMirror::buildDocument(Session& s, const std::
   auto doc = dom::Document::fromTree(root, docNode.value("documentURL", ""));
   docs_[doc.get()] = {session, frameId};
   auto st = states_.find(frameId);
-  doc->setReadyState(st != states_.end() ? st->second : "complete");
+  doc->setReadyState(st != states_.end() ? st->second : platform::kComplete);
   doc->setObserver(observer_);
   doc->setHost(host_);
   if (prepare_) prepare_(*doc);

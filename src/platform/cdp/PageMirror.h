@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/ReadyState.h"
 #include "platform/cdp/CdpConnection.h"
 #include "platform/dom/Document.h"
 #include "platform/dom/Window.h"
@@ -56,8 +57,8 @@ class PageMirror {
   // The window of a frame (the top window for the page's own frame id), made when first asked.
   std::shared_ptr<dom::Window> frameWindow(const std::string& frameId);
   std::optional<std::string> frameIdOf(const dom::Window& w) const;
-  // The loading state of a frame's document: "loading", "interactive" or "complete".
-  void setReadyState(const std::string& frameId, const std::string& state);
+  // The loading state of a frame's document.
+  void setReadyState(const std::string& frameId, platform::ReadyState state);
 
   std::optional<NodeRef> refOf(const dom::Node& n) const;
   dom::Node::Ptr nodeOf(const std::string& session, long nodeId) const;
@@ -94,7 +95,7 @@ class PageMirror {
   std::string topSession_;
   std::map<std::string, Session> sessions_;
   std::map<std::string, std::shared_ptr<dom::Window>> frames_;  // frame id -> its window
-  std::map<std::string, std::string> states_;                   // frame id -> ready state
+  std::map<std::string, platform::ReadyState> states_;          // frame id -> ready state
   std::map<const dom::Document*, std::pair<std::string, std::string>> docs_;  // -> session, frame
   std::unordered_map<std::uint64_t, NodeRef> byUid_;
   // Frame elements whose frame lives in another session, until it is found.
