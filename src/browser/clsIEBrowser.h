@@ -8,9 +8,6 @@
 //   clsIEBrowser_NewWindow.cpp the pop-up decision: NewWindow2, CAllow, ShowActionStatus
 //   clsIEBrowser_Document.cpp  the page walk: DocumentComplete, ProcessDocument, the detectors
 //   clsIEBrowser_Scripts.cpp   the script annoyances: ScanScripts, CheckMessageBoxHandler, GetTimeout
-//   clsIEBrowser_Pending.cpp   interim definitions of the members whose own file is not written
-//                              yet; whoever writes a member's file deletes its interim definition
-//                              there (the linker reports a member defined twice)
 // The content filter and navigation guard, and the cookie engine's hooks, are members that hand
 // over to the hook interfaces of the context (INavigationGuard, ICookieHooks), so that those
 // parts can be built outside this class and tested without it.
@@ -20,12 +17,14 @@
 // for its own length; a handler is always made with std::make_shared.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "browser/BrowserContext.h"
 #include "password/ILoginDialog.h"
 #include "platform/IBrowser.h"
 #include "platform/IHtml.h"
+#include "store/clsXMLCol.h"
 #include "store/clsXMLrecordset.h"
 
 namespace vornex::browser {
@@ -86,8 +85,12 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
   bool forceProcess = false;      // the next DocumentComplete walks the document
   std::string pageDomain;         // document.domain of the top document at the last completion
   platform::ElementPtr currentImage;                    // the image ScanImages examines
-  std::unique_ptr<store::clsXMLrecordset> floatSetA;    // float candidate sets, alive during one ScanImages
-  std::unique_ptr<store::clsXMLrecordset> floatSetB;
+  // Float candidate sets, alive during one ScanImages: standalone lists of "floatcontrol" records
+  // whose url is "id,top,left,width,height". Set A holds hidden or framed layers, set B shown
+  // ones; a walk that lets messages run holds its own share, so a walk started meanwhile for the
+  // same window can't pull them away under it.
+  std::shared_ptr<store::clsXMLrecordset> floatSetA;
+  std::shared_ptr<store::clsXMLrecordset> floatSetB;
 
   // ===========================================================================================
   // Script-scan state
@@ -196,6 +199,11 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
   void YieldToMessages();
   std::string GetAttributeText(const platform::ElementPtr& element, const std::string& name,
                                const std::string& mustContain, int flags);
+  // The steps of ScanImages: an image's DIV and IFRAME containers go to the float sets, a layer
+  // is recorded in set A or B, and the layers found go at the end of the walk.
+  void TrackImageContainers(const platform::ElementPtr& image);
+  void RecordFloatCandidate(const platform::ElementPtr& element);
+  void RemoveFloatingElements(const platform::DocumentPtr& document);
 
   // ===========================================================================================
   // Script annoyances (clsIEBrowser_Scripts.cpp)
@@ -205,6 +213,27 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
                               const platform::DocumentPtr& document, std::string& code);
   std::string GetTimeout(const platform::ElementPtr& script, std::int32_t start, std::int32_t& commaPos,
                          const std::string& quote, std::int32_t& delay);
+
+ private:
+  // --- page walk and script scan helpers ---
+  bool Enabled(int kind) const {
+    return kind >= 0 && kind < state::kAnnoyanceCount && ctx_.state.annoyances[static_cast<std::size_t>(kind)].enabled;
+  }
+  // The web-bug test of one image of ScanImages.
+  void CheckWebBug(const platform::DocumentPtr& document, const platform::ElementPtr& image);
+  // The scan after its guards; ScanScripts clears the guard when it returns.
+  void ScanScriptsBody(const platform::DocumentPtr& document);
+  // The timer steps for the setTimeout at p of a script's text; false when no comma follows it
+  // (the script's timers are done).
+  bool CutTimer(const platform::ElementPtr& script, std::size_t p, const std::string& location,
+                const std::string& domain, std::string& handled);
+  // The document store the standalone float sets are made in (they never reach a file).
+  std::unique_ptr<store::clsXMLCol> floatStore_;
+  // The entries of floatSetA and floatSetB, for the test whether a list holds one already.
+  std::set<std::string> floatEntriesA_;
+  std::set<std::string> floatEntriesB_;
+
+ public:
 
  private:
   // Quick disable: Ctrl or Shift held, or the protection off.

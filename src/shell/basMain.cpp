@@ -86,6 +86,7 @@ void basMain::Main() {
   } catch (const store::RegistryError& e) {
     reportError("Main", kModule, e.what());
   }
+  ReadAdNetwork();
 
   if (frm_->Unloaded()) return;
   frm_->tmrEvent().setInterval(100);
@@ -106,6 +107,16 @@ void basMain::ReadBrowserVersion() {
   state_.browserVersion = version;
   // The major number decides: "10" and "11" are later than 6, whatever their first digit.
   state_.ie6OrLater = BrowserMajorVersion(version) >= 6;
+}
+
+void basMain::ReadAdNetwork() {
+  try {
+    const std::string app(store::kSettingsAppName);
+    state_.adNetworkName = reg_.ReadSetting(app, "Settings", "AdNetworkName", state_.adNetworkName, true);
+    state_.adNetworkDomain = reg_.ReadSetting(app, "Settings", "AdNetworkDomain", state_.adNetworkDomain, true);
+  } catch (const store::RegistryError& e) {
+    reportError("Main", kModule, e.what());
+  }
 }
 
 int basMain::BrowserMajorVersion(const std::string& version) {

@@ -136,6 +136,9 @@ class basMain {
   bool ExitAllowed();
   browser::IEUtilities BrowserUtilities();
   void ReadBrowserVersion();
+  // The rich-media ad network the page walk looks for ("AdNetworkName", "AdNetworkDomain" in
+  // "Settings"); the built-in values stay where none is stored.
+  void ReadAdNetwork();
   std::unique_ptr<store::clsXMLrecordset> OpenRecordset(const char* name);
 
   platform::Platform& p_;

@@ -118,6 +118,11 @@ struct AppState {
 
   // Browser windows.
   std::int64_t launchedBrowserPid = 0;
+  // The rich-media ad network whose Flash the page walk takes out: its name as its pages mention
+  // it, and the domain its files come from ("AdNetworkName", "AdNetworkDomain" in the settings
+  // store's "Settings" section; these values when missing).
+  std::string adNetworkName = "pointroll";
+  std::string adNetworkDomain = "pointroll.com";
   DateTime lastClickTime;          // the last user activity
 
   // Tray menu.

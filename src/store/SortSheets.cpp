@@ -19,6 +19,11 @@ struct SheetFree {
     if (s != nullptr) xsltFreeStylesheet(s);
   }
 };
+struct TransformFree {
+  void operator()(xsltTransformContext* c) const {
+    if (c != nullptr) xsltFreeTransformContext(c);
+  }
+};
 
 }  // namespace
 
@@ -41,27 +46,25 @@ XmlDocPtr ApplySortSheet(const xmlDoc* doc, std::string_view sheet, const std::s
   std::string field = XPathLiteral(sortfield);
   const char* params[] = {"sortorder", order.c_str(), "sortfield", field.c_str(), nullptr};
 
-  xsltTransformContextPtr ctxt = xsltNewTransformContext(style.get(), const_cast<xmlDoc*>(doc));
-  if (ctxt == nullptr) return nullptr;
-  xsltSetTransformErrorFunc(ctxt, nullptr, ignoreTransformError);
-  xmlDoc* result = xsltApplyStylesheetUser(style.get(), const_cast<xmlDoc*>(doc), params, nullptr, nullptr, ctxt);
-  bool failed = ctxt->state != XSLT_STATE_OK;
-  xsltFreeTransformContext(ctxt);
-  if (result == nullptr) return nullptr;
+  std::unique_ptr<xsltTransformContext, TransformFree> ctxt(
+      xsltNewTransformContext(style.get(), const_cast<xmlDoc*>(doc)));
+  if (!ctxt) return nullptr;
+  xsltSetTransformErrorFunc(ctxt.get(), nullptr, ignoreTransformError);
+  XmlDocPtr result(
+      xsltApplyStylesheetUser(style.get(), const_cast<xmlDoc*>(doc), params, nullptr, nullptr, ctxt.get()));
+  const bool failed = ctxt->state != XSLT_STATE_OK;
+  ctxt.reset();
+  if (!result) return nullptr;
 
   // The result shares the processor's name dictionary; a fresh parse gives a document like all
   // the others, free to be copied into and out of.
-  xmlChar* mem = nullptr;
+  xmlChar* raw = nullptr;
   int size = 0;
-  xsltSaveResultToString(&mem, &size, result, style.get());
-  xmlFreeDoc(result);
-  if (failed || mem == nullptr) {
-    if (mem != nullptr) xmlFree(mem);
-    return nullptr;
-  }
-  XmlDocPtr out = ParseXml(std::string_view(reinterpret_cast<const char*>(mem), static_cast<std::size_t>(size)));
-  xmlFree(mem);
-  return out;
+  xsltSaveResultToString(&raw, &size, result.get(), style.get());
+  XmlCharPtr mem(raw);
+  result.reset();
+  if (failed || !mem) return nullptr;
+  return ParseXml(std::string_view(reinterpret_cast<const char*>(mem.get()), static_cast<std::size_t>(size)));
 }
 
 }  // namespace vornex::store

@@ -15,18 +15,27 @@ const xmlChar* xstr(const char* s) { return reinterpret_cast<const xmlChar*>(s);
 
 void ignoreXPathError(void*, xmlError*) {}
 
+struct BufferFree {
+  void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
+};
+struct XPathContextFree {
+  void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
+};
+struct XPathObjectFree {
+  void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
+};
+
 // Dumps one node (or the top-level nodes of a document) as UTF-8 without a declaration.
 std::string dumpUtf8(const xmlNode* node) {
   std::string out;
-  xmlBufferPtr buf = xmlBufferCreate();
-  if (buf == nullptr) return out;
-  xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL);
+  std::unique_ptr<xmlBuffer, BufferFree> buf(xmlBufferCreate());
+  if (!buf) return out;
+  xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_DECL);
   if (ctxt != nullptr) {
     xmlSaveTree(ctxt, const_cast<xmlNode*>(node));
-    xmlSaveClose(ctxt);
-    out.assign(cstr(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+    xmlSaveClose(ctxt);  // flushes into the buffer and frees the context
+    out.assign(cstr(xmlBufferContent(buf.get())), static_cast<std::size_t>(xmlBufferLength(buf.get())));
   }
-  xmlBufferFree(buf);
   return out;
 }
 
@@ -34,6 +43,16 @@ std::string dumpUtf8(const xmlNode* node) {
 
 void XmlDocFree::operator()(xmlDoc* d) const {
   if (d != nullptr) xmlFreeDoc(d);
+}
+
+void XmlNodeFree::operator()(xmlNode* n) const {
+  if (n == nullptr) return;
+  xmlUnlinkNode(n);
+  xmlFreeNode(n);
+}
+
+void XmlCharFree::operator()(xmlChar* s) const {
+  if (s != nullptr) xmlFree(s);
 }
 
 XmlDocPtr ParseXml(std::string_view text) {
@@ -52,18 +71,14 @@ XmlDocPtr CopyXml(const xmlDoc* doc) {
 std::string XmlText(const xmlDoc* doc) {
   if (doc == nullptr) return {};
   if (doc->encoding != nullptr) {
-    xmlChar* mem = nullptr;
+    xmlChar* raw = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemoryEnc(const_cast<xmlDoc*>(doc), &mem, &size, cstr(doc->encoding), 0);
-    if (mem != nullptr) {
-      std::string out(cstr(mem), static_cast<std::size_t>(size));
-      xmlFree(mem);
-      return out;
-    }
+    xmlDocDumpFormatMemoryEnc(const_cast<xmlDoc*>(doc), &raw, &size, cstr(doc->encoding), 0);
+    XmlCharPtr mem(raw);
+    if (mem) return std::string(cstr(mem.get()), static_cast<std::size_t>(size));
     // An encoding the library can't write: fall through to UTF-8 (declared as such).
     std::string version = doc->version ? cstr(doc->version) : "1.0";
-    return "<?xml version=\"" + version + "\" encoding=\"UTF-8\"?>\n" +
-           dumpUtf8(reinterpret_cast<const xmlNode*>(doc));
+    return "<?xml version=\"" + version + "\" encoding=\"UTF-8\"?>\n" + dumpUtf8(reinterpret_cast<const xmlNode*>(doc));
   }
   // A document that names no encoding is UTF-8: written as such, with the declaration unchanged.
   std::string version = doc->version ? cstr(doc->version) : "1.0";
@@ -77,11 +92,9 @@ std::string NodeXml(const xmlNode* node) {
 
 std::string NodeText(const xmlNode* node) {
   if (node == nullptr) return {};
-  xmlChar* c = xmlNodeGetContent(node);
-  if (c == nullptr) return {};
-  std::string out(cstr(c));
-  xmlFree(c);
-  return out;
+  XmlCharPtr c(xmlNodeGetContent(node));
+  if (!c) return {};
+  return std::string(cstr(c.get()));
 }
 
 xmlNode* FirstElementChild(const xmlNode* parent, const char* name) {
@@ -116,13 +129,13 @@ xmlNode* FindFirstElement(const xmlDoc* doc, std::string_view name) {
 
 std::optional<std::vector<xmlNode*>> SelectNodes(xmlDoc* doc, const std::string& expression) {
   if (doc == nullptr) return std::nullopt;
-  xmlXPathContextPtr ctxt = xmlXPathNewContext(doc);
-  if (ctxt == nullptr) return std::nullopt;
+  std::unique_ptr<xmlXPathContext, XPathContextFree> ctxt(xmlXPathNewContext(doc));
+  if (!ctxt) return std::nullopt;
   ctxt->error = ignoreXPathError;  // a bad filter is the caller's to see, not the console's
   ctxt->node = reinterpret_cast<xmlNode*>(doc);
   std::optional<std::vector<xmlNode*>> result;
-  xmlXPathObjectPtr obj = xmlXPathEvalExpression(xstr(expression.c_str()), ctxt);
-  if (obj != nullptr && obj->type == XPATH_NODESET) {
+  std::unique_ptr<xmlXPathObject, XPathObjectFree> obj(xmlXPathEvalExpression(xstr(expression.c_str()), ctxt.get()));
+  if (obj && obj->type == XPATH_NODESET) {
     result.emplace();
     if (obj->nodesetval != nullptr) {
       result->reserve(static_cast<std::size_t>(obj->nodesetval->nodeNr));
@@ -132,8 +145,6 @@ std::optional<std::vector<xmlNode*>> SelectNodes(xmlDoc* doc, const std::string&
       }
     }
   }
-  if (obj != nullptr) xmlXPathFreeObject(obj);
-  xmlXPathFreeContext(ctxt);
   return result;
 }
 

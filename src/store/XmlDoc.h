@@ -18,6 +18,18 @@ struct XmlDocFree {
 // An XML document owned by its holder.
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 
+struct XmlNodeFree {
+  void operator()(xmlNode* n) const;
+};
+// A node (with its subtree) in no document's tree, owned by its holder until a tree takes it.
+using XmlNodePtr = std::unique_ptr<xmlNode, XmlNodeFree>;
+
+struct XmlCharFree {
+  void operator()(xmlChar* s) const;
+};
+// A string the library allocated for us.
+using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharFree>;
+
 // Parses a whole document, keeping every white-space node. Nothing is substituted from external
 // entities and nothing is fetched; null when the text is not well-formed XML.
 XmlDocPtr ParseXml(std::string_view text);

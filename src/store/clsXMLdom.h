@@ -33,6 +33,8 @@ class clsXMLdom {
   void Name(std::string name) { name_ = std::move(name); }
   const std::string& FilePath() const { return filePath_; }
   // The loaded document. Valid until the content is next replaced (Load, Rollback, LoadDocument).
+  // Read it freely; change it only through Live(), which keeps the record index current (or
+  // announce a direct edit with Live()->changed()).
   xmlDoc* Document() const { return live_->doc(); }
   // The document with its node bookkeeping, shared with the recordsets' selections.
   const std::shared_ptr<LiveDocument>& Live() const { return live_; }

@@ -1,6 +1,8 @@
 #include "store/clsXMLrecordset.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "common/ErrorLog.h"
 #include "common/Text.h"
@@ -28,17 +30,35 @@ std::string defaultRecordName(const std::string& documentName) {
 // The records chosen by one filter, with the expression and the document they came from. While
 // it lives, the document keeps every node of it that it takes out (see LiveDocument).
 struct clsXMLrecordset::Selection {
-  Selection(std::shared_ptr<LiveDocument> d, std::string expr, std::vector<xmlNode*> found)
-      : doc(std::move(d)), expression(std::move(expr)), nodes(std::move(found)) {
-    doc->hold(&nodes);
-  }
-  ~Selection() { doc->release(&nodes); }
+  Selection() = default;
+  ~Selection() { clear(); }
   Selection(const Selection&) = delete;
   Selection& operator=(const Selection&) = delete;
 
+  void take(std::shared_ptr<LiveDocument> d, const std::string& expr, std::vector<xmlNode*> found, bool byIndex) {
+    doc = std::move(d);
+    expression.assign(expr);
+    nodes = std::move(found);
+    version = doc->version();
+    indexed = byIndex;
+    doc->hold(nodes);
+  }
+  // Lets go of the nodes and the document; the buffers stay for the next selection.
+  void clear() {
+    if (doc) doc->release(nodes);
+    doc.reset();
+    nodes.clear();
+  }
+
+  // Still exactly what its expression selects: the index chose it (each record was selected for
+  // its own content alone) and the document has not changed since.
+  bool current() const { return indexed && version == doc->version(); }
+
   std::shared_ptr<LiveDocument> doc;
   std::string expression;
-  const std::vector<xmlNode*> nodes;
+  std::vector<xmlNode*> nodes;
+  std::uint64_t version = 0;
+  bool indexed = false;
 };
 
 clsXMLrecordset::clsXMLrecordset(clsXMLCol& store) : store_(store) {}
@@ -75,10 +95,15 @@ void clsXMLrecordset::InitRecordPath() {
 }
 
 void clsXMLrecordset::SetCurrent(xmlNode* node) {
-  if (detached_ != nullptr && detached_ != node) {
-    xmlFreeNode(detached_);
-    detached_ = nullptr;
-  }
+  if (detached_ && detached_.get() != node) detached_.reset();
+  // The current record is held like a selected one: a record AddNew made current is in no
+  // selection, and another recordset may take it out of the document while it is current.
+  std::shared_ptr<LiveDocument> doc;
+  if (node != nullptr && node != detached_.get() && selection_) doc = selection_->doc;
+  if (doc) doc->hold(node);
+  if (heldCurrent_ != nullptr) heldDoc_->release(heldCurrent_);
+  heldCurrent_ = doc ? node : nullptr;
+  heldDoc_ = std::move(doc);
   current_ = node;
 }
 
@@ -87,21 +112,35 @@ xmlNode* clsXMLrecordset::At(std::int64_t position) const {
   return selection_->nodes[static_cast<std::size_t>(position)];
 }
 
-void clsXMLrecordset::Select(std::shared_ptr<LiveDocument> doc, std::string expression, std::vector<xmlNode*> nodes) {
+void clsXMLrecordset::Select(std::shared_ptr<LiveDocument> doc, const std::string& expression,
+                             std::vector<xmlNode*> nodes, bool indexed) {
   // The new selection holds its nodes before the old one lets go of anything.
-  auto fresh = std::make_unique<Selection>(std::move(doc), std::move(expression), std::move(nodes));
+  std::unique_ptr<Selection> fresh = spare_ ? std::move(spare_) : std::make_unique<Selection>();
+  fresh->take(std::move(doc), expression, std::move(nodes), indexed);
   SetCurrent(nullptr);
-  selection_ = std::move(fresh);
+  std::swap(selection_, fresh);
+  if (fresh) {
+    fresh->clear();
+    spare_ = std::move(fresh);
+  }
 }
 
 void clsXMLrecordset::Filter(const std::string& filter) {
   position_ = 0;
   SetCurrent(nullptr);
-  std::string expression;
-  if (text::startsWith(filter, recordPath_)) expression = filter;
-  else if (filter.empty()) expression = recordPath_;
-  else expression = recordPath_ + "[" + filter + "]";
-  if (!standalone_) Evaluate(expression);
+  const std::string* expression = &filter;
+  if (text::startsWith(filter, recordPath_)) {
+    expression = &filter;
+  } else if (filter.empty()) {
+    expression = &recordPath_;
+  } else {
+    expression_.assign(recordPath_);
+    expression_ += '[';
+    expression_ += filter;
+    expression_ += ']';
+    expression = &expression_;
+  }
+  if (!standalone_) Evaluate(*expression);
   SetCurrent(At(0));
 }
 
@@ -112,10 +151,21 @@ void clsXMLrecordset::Evaluate(const std::string& expression) {
     selection_.reset();
     return;
   }
+  if (useIndex_) {
+    if (auto indexed = d->Live()->select(expression)) {
+      Select(d->Live(), expression, std::move(*indexed), true);
+      return;
+    }
+  }
   auto found = SelectNodes(d->Document(), expression);
   if (!found) reportError("Filter", kModule, "not a valid filter: " + expression);
   // A filter that is not valid XPath selects nothing rather than keeping an older selection.
-  Select(d->Live(), expression, found ? std::move(*found) : std::vector<xmlNode*>());
+  Select(d->Live(), expression, found ? std::move(*found) : std::vector<xmlNode*>(), false);
+}
+
+std::vector<const xmlNode*> clsXMLrecordset::Selected() const {
+  if (!selection_) return {};
+  return {selection_->nodes.begin(), selection_->nodes.end()};
 }
 
 std::string clsXMLrecordset::Filter() const { return selection_ ? selection_->expression : std::string(); }
@@ -157,7 +207,7 @@ void clsXMLrecordset::SetField(std::string_view field, const std::string& value)
   if (current_ == nullptr) return;
   xmlNode* child = FirstElementChild(current_, std::string(field).c_str());
   if (child == nullptr) return;
-  LiveDocument* owner = current_ == detached_ ? nullptr : (selection_ ? selection_->doc.get() : nullptr);
+  LiveDocument* owner = current_ == detached_.get() ? nullptr : (selection_ ? selection_->doc.get() : nullptr);
   SetNodeText(child, value, owner);
 }
 
@@ -187,35 +237,73 @@ void clsXMLrecordset::AddNew(std::string_view field, const std::string& value) {
   }
   xmlNode* record = xmlDocGetRootElement(template_.get());
   if (record == nullptr) return;
-  xmlNode* copy = xmlDocCopyNode(record, nullptr, 1);
-  if (copy == nullptr) return;
+  XmlNodePtr copy(xmlDocCopyNode(record, nullptr, 1));
+  if (!copy) return;
   SetCurrent(nullptr);
-  detached_ = copy;
-  current_ = copy;
+  current_ = copy.get();
+  detached_ = std::move(copy);
 
-  xmlNode* target = FirstElementChild(copy, std::string(field).c_str());
+  xmlNode* target = FirstElementChild(current_, std::string(field).c_str());
   if (target == nullptr) return;  // the copy stays current, in no document
   SetNodeText(target, value, nullptr);
 
   if (!selection_) return;
-  xmlNode* root = xmlDocGetRootElement(selection_->doc->doc());
-  if (root == nullptr) return;
-  xmlNode* placed = root->children != nullptr ? xmlAddPrevSibling(root->children, copy) : xmlAddChild(root, copy);
-  if (placed != nullptr) detached_ = nullptr;
+  // Once the document takes the copy, the document owns it.
+  if (selection_->doc->insertFirst(current_)) SetCurrent(detached_.release());
 }
 
 bool clsXMLrecordset::Delete() {
   if (!selection_) return true;
   std::string expression = selection_->expression;
   std::shared_ptr<LiveDocument> doc = selection_->doc;
-  if (current_ != nullptr && current_->type == XML_ELEMENT_NODE)
-    xmlSetProp(current_, reinterpret_cast<const xmlChar*>("deleted"), reinterpret_cast<const xmlChar*>("Yes"));
-  auto marked = SelectNodes(doc->doc(), recordPath_ + "[@deleted = 'Yes']");
-  // The selection still holds the current record, so the records taken out stay valid until Filter
-  // below replaces it.
+  // A selection the index chose, with nothing changed since, is what filtering again would give
+  // once the records taken out leave it: no need to select anew.
+  const bool current = selection_->current() && !standalone_;
+  if (current_ != nullptr && current_->type == XML_ELEMENT_NODE) doc->markDeleted(current_);
+  // A standalone list's records sit under its own root, named as its selection says.
+  const std::string path = standalone_ ? expression : recordPath_;
+  std::optional<std::vector<xmlNode*>> marked;
+  if (useIndex_ && !standalone_) marked = doc->markedDeleted(path);
+  if (!marked) marked = SelectNodes(doc->doc(), path + "[@deleted = 'Yes']");
+  // The selection still holds the current record, so the records taken out stay valid until the
+  // selection lets them go below.
   if (marked) doc->retireAll(*marked);
+  if (current && marked && Named() != nullptr && Named()->Live() == doc) {
+    SetCurrent(nullptr);
+    auto& nodes = selection_->nodes;
+    for (xmlNode* gone : *marked) {
+      // The current record sits at the position; others marked deleted anywhere.
+      auto at = position_ >= 0 && static_cast<std::size_t>(position_) < nodes.size() &&
+                        nodes[static_cast<std::size_t>(position_)] == gone
+                    ? nodes.begin() + position_
+                    : std::find(nodes.begin(), nodes.end(), gone);
+      if (at == nodes.end()) continue;
+      nodes.erase(at);
+      doc->release(gone);
+    }
+    selection_->version = doc->version();
+    position_ = 0;
+    SetCurrent(At(0));
+    return true;
+  }
+  // A standalone selection is never evaluated again by Filter, so it must let go of what went.
+  if (standalone_) Requery();
   Filter(expression);
   return true;
+}
+
+void clsXMLrecordset::Requery() {
+  if (!standalone_ || !own_) return;
+  std::string expression = selection_ ? selection_->expression : std::string();
+  xmlNode* root = xmlDocGetRootElement(own_->doc());
+  xmlNode* first = FirstElementChild(root);
+  std::vector<xmlNode*> records;
+  for (xmlNode* n = first; n != nullptr; n = n->next)
+    if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, first->name)) records.push_back(n);
+  if (expression.empty() && first != nullptr) expression = NodeName(root) + "/" + NodeName(first);
+  Select(own_, expression, std::move(records), false);
+  position_ = 0;
+  SetCurrent(At(0));
 }
 
 bool clsXMLrecordset::Contains(std::string_view text) const {
@@ -276,7 +364,7 @@ void clsXMLrecordset::OpenXML(const std::string& xml) {
   std::vector<xmlNode*> records;
   for (xmlNode* n = first; n != nullptr; n = n->next)
     if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, first->name)) records.push_back(n);
-  Select(own_, NodeName(root) + "/" + NodeName(first), std::move(records));
+  Select(own_, NodeName(root) + "/" + NodeName(first), std::move(records), false);
   position_ = 0;
   if (first != nullptr) {
     template_.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/LiveDocument.h"
 #include "store/XmlDoc.h"
@@ -61,6 +62,10 @@ class clsXMLrecordset {
   // Removes the current record (and any other record marked deleted) and filters again with the
   // same expression. Always true.
   bool Delete();
+  // A standalone list: selects every record its own document holds now, those added since it was
+  // opened included, and makes the first current. A list that collects entries (the float lists
+  // of the page walk) is walked this way; a recordset over a named document filters again instead.
+  void Requery();
   // True when the current record's XML text contains `text`; otherwise false when the selection
   // is empty, else whether the XML text of the whole document the selection came from holds it.
   bool Contains(std::string_view text) const;
@@ -80,7 +85,14 @@ class clsXMLrecordset {
   bool Standalone() const { return standalone_; }
   bool TemplateLoaded() const { return template_ != nullptr; }
   // A current record that sits in a document (not an AddNew copy that no document took).
-  bool CurrentInDocument() const { return current_ != nullptr && current_ != detached_; }
+  bool CurrentInDocument() const { return current_ != nullptr && current_ != detached_.get(); }
+  const xmlNode* Current() const { return current_; }
+  // The selected nodes (empty before the first filter).
+  std::vector<const xmlNode*> Selected() const;
+  // Whether filters of the shapes the record index knows are answered from it (the default), or
+  // every filter goes to XPath (to compare the two).
+  void UseIndex(bool on) { useIndex_ = on; }
+  bool UsesIndex() const { return useIndex_; }
 
  private:
   struct Selection;
@@ -91,12 +103,15 @@ class clsXMLrecordset {
   xmlNode* At(std::int64_t position) const;
   bool LoadTemplate();
   void Evaluate(const std::string& expression);
-  void Select(std::shared_ptr<LiveDocument> doc, std::string expression, std::vector<xmlNode*> nodes);
+  void Select(std::shared_ptr<LiveDocument> doc, const std::string& expression, std::vector<xmlNode*> nodes,
+              bool indexed);
 
   clsXMLCol& store_;
   std::string source_;
   std::string recordPath_;
   std::unique_ptr<Selection> selection_;
+  std::unique_ptr<Selection> spare_;  // the previous selection's buffers, for the next filter
+  std::string expression_;            // the expression a filter text makes
   xmlNode* current_ = nullptr;
   std::int32_t position_ = 0;
   bool changed_ = false;
@@ -104,7 +119,11 @@ class clsXMLrecordset {
   bool standalone_ = false;
   std::shared_ptr<LiveDocument> own_;
   // An AddNew copy that no document took belongs to the recordset while it is current.
-  xmlNode* detached_ = nullptr;
+  XmlNodePtr detached_;
+  // The current record as held in its document (see SetCurrent).
+  xmlNode* heldCurrent_ = nullptr;
+  std::shared_ptr<LiveDocument> heldDoc_;
+  bool useIndex_ = true;
 };
 
 }  // namespace vornex::store

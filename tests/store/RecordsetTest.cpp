@@ -484,6 +484,25 @@ TEST_F(RecordsetTest, AStandaloneListWorksOnItsOwnDocumentAndIsNeverSaved) {
   EXPECT_EQ(col.GetXMLDoc("floatcontrol"), nullptr);
 }
 
+// A collecting list is walked over everything added to it, and a record deleted from it goes.
+TEST_F(RecordsetTest, AStandaloneListRequeriedWalksItsEntriesAndLosesDeletedOnes) {
+  clsXMLrecordset rs(col);
+  rs.OpenXML(std::string(kFloatControlXml));
+  rs.Source("floatcontrol");
+  rs.AddNew("url", "a,1,2,3,4");
+  rs.AddNew("url", "b,1,2,3,4");
+  rs.Requery();
+  EXPECT_EQ(rs.RecordCount(), 3);
+  std::vector<std::string> urls;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) urls.push_back(rs.GetField("url"));
+  EXPECT_EQ(urls, (std::vector<std::string>{"b,1,2,3,4", "a,1,2,3,4", ""}));
+  rs.MoveFirst();
+  EXPECT_TRUE(rs.Delete());
+  EXPECT_EQ(rs.RecordCount(), 2);
+  EXPECT_EQ(rs.GetField("url"), "a,1,2,3,4");
+  EXPECT_FALSE(rs.Contains("b,1,2,3,4"));
+}
+
 TEST_F(RecordsetTest, OpenXmlDoesNothingOnceATemplateIsLoaded) {
   clsXMLrecordset rs(col);
   rs.Source("adcontrol");

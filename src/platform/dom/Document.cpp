@@ -114,10 +114,18 @@ platform::ElementPtr Document::elementFromPoint(int x, int y) const {
 platform::WindowPtr Document::parentWindow() const { return window_.lock(); }
 
 std::vector<Node::Ptr> Document::frameElements() const {
+  // One walk of the tree that keeps only the frames: a page's frames are asked for often, and
+  // most pages have none.
   std::vector<Node::Ptr> out;
-  for (const auto& e : all()) {
-    auto n = std::static_pointer_cast<Node>(e);
-    if (n->tag() == "FRAME" || n->tag() == "IFRAME") out.push_back(n);
+  if (!root_) return out;
+  std::vector<const Node*> stack{root_.get()};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->nodeType() != platform::NodeType::Element) continue;
+    if (n->tag() == "FRAME" || n->tag() == "IFRAME") out.push_back(std::const_pointer_cast<Node>(n->shared_from_this()));
+    const auto& kids = n->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
   }
   return out;
 }

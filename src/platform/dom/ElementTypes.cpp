@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 namespace vornex::dom {
 namespace {
-
-template <std::size_t N>
-bool inList(const std::string_view (&list)[N], std::string_view tag) {
-  return std::find(std::begin(list), std::end(list), tag) != std::end(list);
-}
 
 constexpr std::pair<std::string_view, std::string_view> kTypeNames[] = {
     {"A", "HTMLAnchorElement"},      {"ABBR", "HTMLPhraseElement"},   {"ACRONYM", "HTMLPhraseElement"},
@@ -80,13 +76,47 @@ std::string elementTypeName(std::string_view tag) {
   return "HTMLUnknownElement";
 }
 
-bool isVoidElement(std::string_view tag) { return inList(kVoid, tag); }
-bool startsLine(std::string_view tag) { return inList(kLineStart, tag); }
-bool isBlockElement(std::string_view tag) { return inList(kBlock, tag); }
-bool isInlineElement(std::string_view tag) { return inList(kInline, tag); }
-bool isRawTextElement(std::string_view tag) { return inList(kRaw, tag); }
-bool keepsWhitespace(std::string_view tag) { return inList(kKeepBlanks, tag); }
-bool isHiddenTextElement(std::string_view tag) { return inList(kHiddenText, tag); }
+namespace {
+
+enum TagFlag : unsigned {
+  kVoidTag = 1, kLineStartTag = 2, kBlockTag = 4, kInlineTag = 8, kRawTag = 16, kKeepBlanksTag = 32, kHiddenTextTag = 64
+};
+
+// Every list above as one table, built once: writing a page out asks several of these for each
+// element, and a hash look-up beats walking the lists.
+const std::unordered_map<std::string_view, unsigned>& tagFlags() {
+  static const std::unordered_map<std::string_view, unsigned> table = [] {
+    std::unordered_map<std::string_view, unsigned> t;
+    auto mark = [&t](const auto& list, unsigned flag) {
+      for (std::string_view tag : list) t[tag] |= flag;
+    };
+    mark(kVoid, kVoidTag);
+    mark(kLineStart, kLineStartTag);
+    mark(kBlock, kBlockTag);
+    mark(kInline, kInlineTag);
+    mark(kRaw, kRawTag);
+    mark(kKeepBlanks, kKeepBlanksTag);
+    mark(kHiddenText, kHiddenTextTag);
+    return t;
+  }();
+  return table;
+}
+
+bool hasFlag(std::string_view tag, unsigned flag) {
+  const auto& t = tagFlags();
+  auto it = t.find(tag);
+  return it != t.end() && (it->second & flag) != 0;
+}
+
+}  // namespace
+
+bool isVoidElement(std::string_view tag) { return hasFlag(tag, kVoidTag); }
+bool startsLine(std::string_view tag) { return hasFlag(tag, kLineStartTag); }
+bool isBlockElement(std::string_view tag) { return hasFlag(tag, kBlockTag); }
+bool isInlineElement(std::string_view tag) { return hasFlag(tag, kInlineTag); }
+bool isRawTextElement(std::string_view tag) { return hasFlag(tag, kRawTag); }
+bool keepsWhitespace(std::string_view tag) { return hasFlag(tag, kKeepBlanksTag); }
+bool isHiddenTextElement(std::string_view tag) { return hasFlag(tag, kHiddenTextTag); }
 
 bool isAddressAttribute(std::string_view lowerName) {
   return lowerName == "href" || lowerName == "src" || lowerName == "action" || lowerName == "background" ||

@@ -13,19 +13,50 @@ bool bareValueChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
 }
 
+// Pages are long runs of plain text: each run between characters that need escaping goes in at
+// once.
 void escapeText(const std::string& s, std::string& out) {
+  std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
+    const char c = s[i];
+    const char* entity = nullptr;
+    std::size_t skip = 0;
+    if (c == '&') entity = "&amp;";
+    else if (c == '<') entity = "&lt;";
+    else if (c == '>') entity = "&gt;";
     else if (static_cast<unsigned char>(c) == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
-      out += "&nbsp;";
-      ++i;
-    } else {
-      out += c;
+      entity = "&nbsp;";
+      skip = 1;
     }
+    if (!entity) continue;
+    out.append(s, run, i - run);
+    out += entity;
+    i += skip;
+    run = i + 1;
   }
+  out.append(s, run, s.size() - run);
+}
+
+void appendAttributeValue(const std::string& value, std::string& out) {
+  // A colour or a fragment ("#ffffff", "#top") is bare too: the "#" leads it.
+  std::size_t from = value.size() > 1 && value[0] == '#' ? 1 : 0;
+  bool bare = !value.empty();
+  for (std::size_t i = from; i < value.size(); ++i)
+    if (!bareValueChar(value[i])) {
+      bare = false;
+      break;
+    }
+  if (bare) {
+    out += value;
+    return;
+  }
+  out += '"';
+  for (char c : value) {
+    if (c == '&') out += "&amp;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  out += '"';
 }
 
 void writeStartTag(const Node& n, std::string& out) {
@@ -37,7 +68,7 @@ void writeStartTag(const Node& n, std::string& out) {
     out += a.name;
     if (!a.hasValue) continue;
     out += '=';
-    out += attributeValueMarkup(a.value);
+    appendAttributeValue(a.value, out);
   }
   out += '>';
 }
@@ -90,22 +121,8 @@ void walk(std::vector<Step> stack, std::string& out, std::size_t startSize) {
 }  // namespace
 
 std::string attributeValueMarkup(const std::string& value) {
-  // A colour or a fragment ("#ffffff", "#top") is bare too: the "#" leads it.
-  std::size_t from = value.size() > 1 && value[0] == '#' ? 1 : 0;
-  bool bare = !value.empty();
-  for (std::size_t i = from; i < value.size(); ++i)
-    if (!bareValueChar(value[i])) {
-      bare = false;
-      break;
-    }
-  if (bare) return value;
-  std::string out = "\"";
-  for (char c : value) {
-    if (c == '&') out += "&amp;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
-  }
-  out += '"';
+  std::string out;
+  appendAttributeValue(value, out);
   return out;
 }
 

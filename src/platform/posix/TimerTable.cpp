@@ -14,12 +14,14 @@ class TableTimer : public platform::ITimer {
   void setInterval(int ms) override {
     t_->interval = ms;
     if (t_->enabled) table_.arm(*t_);
+    table_.requeue(*t_);
   }
   int interval() const override { return t_->interval; }
   void setEnabled(bool on) override {
     if (on && !table_.mayArm(t_->owner)) return;
     t_->enabled = on;
     if (on) table_.arm(*t_);
+    table_.requeue(*t_);
   }
   bool enabled() const override { return t_->enabled; }
 
@@ -31,8 +33,8 @@ class TableTimer : public platform::ITimer {
 
 }  // namespace
 
-std::unique_ptr<platform::ITimer> TimerTable::create(std::int64_t owner, std::string name,
-                                                     std::function<void()> onTick, bool oneShot) {
+std::unique_ptr<platform::ITimer> TimerTable::create(std::int64_t owner, std::string name, std::function<void()> onTick,
+                                                     bool oneShot) {
   auto t = std::make_shared<Timer>();
   t->owner = owner;
   t->name = std::move(name);
@@ -46,30 +48,64 @@ std::unique_ptr<platform::ITimer> TimerTable::create(std::int64_t owner, std::st
 void TimerTable::arm(Timer& t) {
   t.dueMs = now_() + t.interval;
   t.armSeq = ++armCounter_;
+  requeue(t);
+}
+
+void TimerTable::requeue(Timer& t) {
+  const bool armed = t.enabled && t.interval > 0;
+  if (t.queued && armed && (t.queuedDue != t.dueMs || t.queuedSeq != t.armSeq)) {
+    // Re-armed: the same queue entry moves to its new place (nothing allocated).
+    auto entry = queue_.extract({t.queuedDue, t.queuedSeq, &t});
+    if (!entry.empty()) {
+      entry.value() = {t.dueMs, t.armSeq, &t};
+      queue_.insert(std::move(entry));
+      t.queuedDue = t.dueMs;
+      t.queuedSeq = t.armSeq;
+      return;
+    }
+    t.queued = false;
+  }
+  if (t.queued && !armed) {
+    queue_.erase({t.queuedDue, t.queuedSeq, &t});
+    t.queued = false;
+  }
+  if (armed && !t.queued) {
+    queue_.insert({t.dueMs, t.armSeq, &t});
+    t.queued = true;
+    t.queuedDue = t.dueMs;
+    t.queuedSeq = t.armSeq;
+  }
+}
+
+void TimerTable::forget(int id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  Timer& t = *it->second;
+  t.enabled = false;
+  requeue(t);
+  timers_.erase(it);
 }
 
 std::shared_ptr<TimerTable::Timer> TimerTable::nextDue(std::int64_t limitMs) const {
-  std::shared_ptr<Timer> best;
-  for (const auto& [id, t] : timers_) {
-    if (!t->enabled || t->running || t->interval <= 0 || t->dueMs > limitMs) continue;
-    if (!best || t->dueMs < best->dueMs || (t->dueMs == best->dueMs && t->armSeq < best->armSeq)) best = t;
+  // Timers whose handler is running wait where they are; only a few can be running at once.
+  for (const auto& [due, seq, t] : queue_) {
+    if (due > limitMs) break;
+    if (!t->running) return t->shared_from_this();
   }
-  return best;
+  return nullptr;
 }
 
 std::int64_t TimerTable::earliestDue() const {
-  std::int64_t due = -1;
-  for (const auto& [id, t] : timers_) {
-    if (!t->enabled || t->running || t->interval <= 0) continue;
-    if (due < 0 || t->dueMs < due) due = t->dueMs;
-  }
-  return due;
+  for (const auto& [due, seq, t] : queue_)
+    if (!t->running) return due;
+  return -1;
 }
 
 void TimerTable::fire(const std::shared_ptr<Timer>& t) {
   t->dueMs = now_() + t->interval;
   t->armSeq = ++armCounter_;
   if (t->oneShot) t->enabled = false;
+  requeue(*t);
   auto keep = t;  // the handler may destroy its own timer
   auto work = keep->onTick;
   struct Running {
@@ -81,8 +117,11 @@ void TimerTable::fire(const std::shared_ptr<Timer>& t) {
 }
 
 void TimerTable::disableOwner(std::int64_t owner) {
-  for (auto& [id, t] : timers_)
-    if (t->owner == owner) t->enabled = false;
+  for (auto& [id, t] : timers_) {
+    if (t->owner != owner) continue;
+    t->enabled = false;
+    requeue(*t);
+  }
 }
 
 }  // namespace vornex::posix

@@ -2,12 +2,16 @@
 // The timers of one message loop, shared by the real loop and the simulated one: timer controls
 // that fire every interval while enabled, earliest first (ties in the order they were armed), never
 // re-entering their own handler, counting the loop's clock ticks. The loop decides when to look for
-// due timers and how to wait; this table decides which one is due and fires it.
+// due timers and how to wait; this table decides which one is due and fires it. Armed timers wait
+// in a queue ordered by due moment and arming order, so finding the next one costs the log of
+// their number, however many there are.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/IMessageLoop.h"
 
@@ -20,7 +24,7 @@ class TimerTable {
   explicit TimerTable(std::function<std::int64_t()> now, std::function<bool(std::int64_t owner)> mayArm = {})
       : now_(std::move(now)), mayArm_(std::move(mayArm)) {}
 
-  struct Timer {
+  struct Timer : std::enable_shared_from_this<Timer> {
     std::int64_t owner = 0;
     std::string name;
     int interval = 0;
@@ -30,6 +34,10 @@ class TimerTable {
     std::int64_t dueMs = 0;
     std::uint64_t armSeq = 0;
     std::function<void()> onTick;
+    // Where it waits in the queue (while enabled with an interval).
+    bool queued = false;
+    std::int64_t queuedDue = 0;
+    std::uint64_t queuedSeq = 0;
   };
 
   std::unique_ptr<platform::ITimer> create(std::int64_t owner, std::string name, std::function<void()> onTick,
@@ -46,13 +54,16 @@ class TimerTable {
 
   // For the timers' own use.
   void arm(Timer& t);
+  // Puts a timer where its state says: in the queue at its due moment, or out of it.
+  void requeue(Timer& t);
   bool mayArm(std::int64_t owner) const { return !mayArm_ || mayArm_(owner); }
-  void forget(int id) { timers_.erase(id); }
+  void forget(int id);
 
  private:
   std::function<std::int64_t()> now_;
   std::function<bool(std::int64_t)> mayArm_;
   std::map<int, std::shared_ptr<Timer>> timers_;
+  std::set<std::tuple<std::int64_t, std::uint64_t, Timer*>> queue_;
   int nextId_ = 1;
   std::uint64_t armCounter_ = 0;
 };
