@@ -11,6 +11,7 @@ void registerAllCommands(Registry& registry) {
   registerSettingsCommands(registry);
   registerSystemCommands(registry);
   registerShellCommands(registry);
+  registerNotifierCommands(registry);
   registerPopupCommands(registry);
 }
 

@@ -10,7 +10,8 @@ using platform::WindowHandle;
 
 ShellStandIns::ShellStandIns(sim::SimDesktop& desk, sim::SimProcess& process, shell::basMain& program)
     : trackers({nullptr, [&desk](const std::string& s, const std::string& t) { desk.transcript().line(s, t); }}),
-      notifier(trackers.report),
+      notifierLink(program),
+      notifier(process.platform(), program.State(), notifierLink),
       cleaning(trackers.report),
       configWindows(trackers.report, &process.platform().windows),
       about(trackers.report, &process.platform().windows),

@@ -1,7 +1,7 @@
 #pragma once
 // What a scenario's program uses in place of the parts that are not built yet: the shared test
-// doubles (src/doubles/), showing their lines in the transcript (sources "tracker", "notifier",
-// "cleaning", "config", "about", "settings"), with the hooks that tie them to the running program:
+// doubles (src/doubles/), showing their lines in the transcript (sources "tracker", "cleaning",
+// "config", "about", "settings"), with the hooks that tie them to the running program:
 // the tracker lists the open browser windows and closes them, a cleaning run can pause as if the
 // user had become active, the settings application applies the documents to the program's flags
 // (config/SettingsFlags.h) and guards the protected commands with a stand-in password box (a
@@ -11,10 +11,11 @@
 
 #include "doubles/Cleaning.h"
 #include "doubles/ConfigWindow.h"
-#include "doubles/Notifier.h"
 #include "doubles/SettingsApplication.h"
 #include "doubles/Tracker.h"
+#include "notifier/frmPopQ.h"
 #include "platform/sim/SimDesktop.h"
+#include "shell/NotifierLink.h"
 #include "shell/basMain.h"
 
 namespace vornex::scenario {
@@ -27,7 +28,9 @@ class ShellStandIns {
   shell::ProgramParts Parts() { return {&trackers, &notifier, &cleaning, &configWindows, &about, &settings, nullptr}; }
 
   doubles::TrackerFactory trackers;
-  doubles::Notifier notifier;
+  // The real notifier window, and what it reaches of the program.
+  shell::NotifierLink notifierLink;
+  notifier::frmPopQ notifier;
   doubles::Cleaning cleaning;
   doubles::ConfigWindows configWindows;
   doubles::AboutWindow about;

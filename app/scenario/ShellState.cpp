@@ -95,7 +95,9 @@ state::AppState* RunningState(Runner& r) {
   return p ? &p->main->State() : nullptr;
 }
 
-notifier::INotifierRefresh* RunningNotifier(Runner& r) {
+notifier::INotifierRefresh* RunningNotifier(Runner& r) { return RunningPopQ(r); }
+
+notifier::frmPopQ* RunningPopQ(Runner& r) {
   auto* p = r.ext<ShellState>().running();
   return p ? &p->standIns->notifier : nullptr;
 }

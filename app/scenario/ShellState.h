@@ -13,6 +13,7 @@
 
 #include "browser/basIE_Utilities.h"
 #include "notifier/INotifierRefresh.h"
+#include "notifier/frmPopQ.h"
 #include "scenario/Runner.h"
 #include "shell/basMain.h"
 #include "shell/basSystem.h"
@@ -79,5 +80,7 @@ store::clsXMLrecordset* RunningAdRecordset(Runner& r);
 state::AppState* RunningState(Runner& r);
 // The notifier the running program's decisions refresh; null when no program runs.
 notifier::INotifierRefresh* RunningNotifier(Runner& r);
+// The running program's notifier window and its simulated view; null when no program runs.
+notifier::frmPopQ* RunningPopQ(Runner& r);
 
 }  // namespace vornex::scenario

@@ -10,8 +10,10 @@
 
 #include "browser/basIE_Utilities.h"
 #include "common/Text.h"
+#include "notifier/frmPopQ.h"
 #include "platform/posix/HeadlessBrowsers.h"
 #include "platform/qt/QtPlatform.h"
+#include "shell/NotifierLink.h"
 #include "shell/basMain.h"
 
 using namespace vornex;
@@ -98,6 +100,11 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     shell::basMain program(p, commandLine);
+    shell::NotifierLink notifierLink(program);
+    notifier::frmPopQ notifier(p, program.State(), notifierLink);
+    shell::ProgramParts parts;
+    parts.notifier = &notifier;
+    program.Connect(parts);
     auto open = [&p, &program](const std::string& url) {
       browser::IEUtilities ie{p, program.State(), [] { return false; }};
       browser::LaunchProcess(ie, url, false);

@@ -35,6 +35,17 @@ void Notifier::BeginProgress(const std::string& message) {
   loaded = shown = counterRefresh = true;
 }
 
+void Notifier::EndProgress(bool paused) {
+  report.call("EndProgress " + yes(paused));
+  counterRefresh = false;
+  report.show("notifier", std::string("progress ended") + (paused ? ", paused" : ""));
+}
+
+void Notifier::SetPauseState(bool paused) {
+  report.call("SetPauseState " + yes(paused));
+  report.show("notifier", paused ? "paused" : "running");
+}
+
 void Notifier::ShowStatus(const std::string& text) {
   report.call("ShowStatus " + text);
   status = text;

@@ -18,10 +18,13 @@ class Notifier : public notifier::INotifier {
   bool IsClosing() const override { return closing; }
   void CloseNotifier() override;
   void BeginProgress(const std::string& message) override;
+  void EndProgress(bool paused) override;
+  void SetPauseState(bool paused) override;
   std::string StatusText() const override { return status; }
   void ShowStatus(const std::string& text) override;
   bool CounterRefreshRunning() const override { return counterRefresh; }
   void SetCounterRefresh(bool running) override;
+  platform::WindowHandle getHWND() const override { return 0; }
 
   Report report;
   bool loaded = false, shown = false, closing = false, counterRefresh = false;

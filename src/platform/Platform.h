@@ -8,6 +8,7 @@
 #include "platform/IFolders.h"
 #include "platform/IInput.h"
 #include "platform/IMessageLoop.h"
+#include "platform/INotifierView.h"
 #include "platform/IProcesses.h"
 #include "platform/IRegistry.h"
 #include "platform/ISingleInstance.h"
@@ -32,6 +33,7 @@ struct Platform {
   IRegistry& registry;
   IBrowsers& browsers;
   ITray& tray;
+  INotifierViews& notifierViews;
   // Null where every process sees every other's top-level windows and captions (the simulated
   // desktop): instances of the program then find each other by their main window's caption.
   ISingleInstance* singleInstance = nullptr;

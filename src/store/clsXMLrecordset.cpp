@@ -211,6 +211,32 @@ void clsXMLrecordset::SetField(std::string_view field, const std::string& value)
   SetNodeText(child, value, owner);
 }
 
+void clsXMLrecordset::AddMissingField(std::string_view field) {
+  if (current_ == nullptr || field.empty()) return;
+  const std::string name(field);
+  if (FirstElementChild(current_, name.c_str()) != nullptr) return;
+  xmlNode* added = xmlNewDocNode(current_->doc, nullptr, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr);
+  if (added == nullptr) return;
+  // Indented like the record's other fields: the white space before its last field comes first.
+  xmlNode* last = current_->last;
+  while (last != nullptr && last->type != XML_ELEMENT_NODE) last = last->prev;
+  xmlNode* indent = last != nullptr && last->prev != nullptr && xmlIsBlankNode(last->prev) ? last->prev : nullptr;
+  if (last == nullptr) {
+    xmlAddChild(current_, added);
+  } else {
+    xmlNode* at = last;
+    if (indent != nullptr) {
+      xmlNode* copy = xmlDocCopyNode(indent, current_->doc, 1);
+      if (copy != nullptr && xmlAddNextSibling(at, copy) != nullptr) at = copy;
+      else if (copy != nullptr) xmlFreeNode(copy);
+    }
+    xmlAddNextSibling(at, added);
+  }
+  changed_ = true;
+  // The record index learns of the new field.
+  if (current_ != detached_.get() && selection_ && selection_->doc) selection_->doc->changed();
+}
+
 bool clsXMLrecordset::LoadTemplate() {
   XmlDocPtr t = ParseXml(clsXMLdom::LoadResourceXML("_addnew_" + source_));
   if (!t) {

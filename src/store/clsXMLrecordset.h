@@ -54,6 +54,9 @@ class clsXMLrecordset {
   std::string GetField(std::string_view field) const;
   // Sets that child's text (nothing when it is missing) and marks the recordset changed.
   void SetField(std::string_view field, const std::string& value);
+  // Gives the current record an empty child `field`, after its last child, when it has none (a
+  // record written by an older version that lacks a newer field).
+  void AddMissingField(std::string_view field);
   // A copy of the template record becomes current; with `field` set to `value` it is inserted as
   // the first record of the selection's document (evaluated again first when the named document
   // was replaced since). When the template has no such field the copy stays current, in no

@@ -12,6 +12,7 @@
 #include "platform/posix/HeadlessBrowsers.h"
 #include "platform/posix/HeadlessDialogs.h"
 #include "platform/posix/HeadlessInput.h"
+#include "platform/posix/HeadlessNotifierView.h"
 #include "platform/posix/HeadlessSound.h"
 #include "platform/posix/HeadlessTray.h"
 #include "platform/posix/HeadlessWindows.h"
@@ -65,6 +66,7 @@ class HeadlessPlatform {
   PosixRegistry registry_;
   HeadlessBrowsers browsers_;
   HeadlessTray tray_;
+  HeadlessNotifierViews notifierViews_;
   std::unique_ptr<PosixSingleInstance> singleInstance_;
   platform::Platform platform_;
 };

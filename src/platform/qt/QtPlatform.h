@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/posix/HeadlessNotifierView.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFiles.h"
 #include "platform/posix/PosixFolders.h"
@@ -66,6 +67,9 @@ class QtPlatform {
   posix::PosixSystem system_;
   posix::PosixRegistry registry_;
   QtTray tray_;
+  // Until the desktop draws a notifier window of its own, the notifier keeps its lines and place
+  // in a window nobody sees.
+  posix::HeadlessNotifierViews notifierViews_;
   std::unique_ptr<posix::PosixSingleInstance> singleInstance_;
   platform::Platform platform_;
 };

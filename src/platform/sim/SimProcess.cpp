@@ -12,8 +12,10 @@ SimProcess::SimProcess(SimDesktop& desk, platform::ProcessId pid, std::string co
       commandLine_(std::move(commandLine)),
       loop_(desk.loop(), pid),
       windows_(desk.windows(), pid),
+      notifierViews_(windows_, loop_, desk.transcript()),
       platform_{desk.clock(), loop_,   desk.input(), desk.dialogs(), windows_, desk.folders(),
-                desk.files(), *this,   desk.sound(), desk.system(), desk.registry(), desk.browsers(), desk.tray()} {}
+                desk.files(), *this,   desk.sound(), desk.system(), desk.registry(), desk.browsers(), desk.tray(),
+                notifierViews_} {}
 
 platform::ProcessId SimProcess::startProcess(const std::string& commandLine) {
   platform::ProcessId pid = desk_.createProcess(commandLine).currentProcessId();

@@ -2,6 +2,7 @@
 #include <string>
 #include "platform/IProcesses.h"
 #include "platform/Platform.h"
+#include "platform/sim/SimNotifierView.h"
 #include "platform/sim/SimProcessLoop.h"
 #include "platform/sim/SimProcessWindows.h"
 
@@ -21,6 +22,7 @@ class SimProcess : public platform::IProcesses {
   void exitProcess(int code) override;
 
   platform::Platform& platform() { return platform_; }
+  SimNotifierViews& notifierViews() { return notifierViews_; }
   const std::string& commandLine() const { return commandLine_; }
   bool ended() const { return ended_; }
   int exitCode() const { return exitCode_; }
@@ -37,6 +39,7 @@ class SimProcess : public platform::IProcesses {
   int exitCode_ = 0;
   SimProcessLoop loop_;
   SimProcessWindows windows_;
+  SimNotifierViews notifierViews_;
   platform::Platform platform_;
 };
 

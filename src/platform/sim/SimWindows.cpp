@@ -196,6 +196,30 @@ bool SimWindows::move(WindowHandle h, const platform::Rect& r) {
   return true;
 }
 
+platform::Rect SimWindows::workArea() const {
+  platform::Rect s = screen(), t = taskbar_;
+  if (t.width >= s.width) {
+    // Across the top or the bottom.
+    if (t.top <= s.top) return {s.left, t.top + t.height, s.width, s.height - t.height};
+    return {s.left, s.top, s.width, t.top - s.top};
+  }
+  if (t.left <= s.left) return {t.left + t.width, s.top, s.width - t.width, s.height};
+  return {s.left, s.top, t.left - s.left, s.height};
+}
+
+void SimWindows::setTaskbar(int edge, int size) {
+  platform::Rect s = screen();
+  switch (edge) {
+    case 0: taskbar_ = {s.left, s.top, size, s.height}; break;
+    case 1: taskbar_ = {s.left, s.top, s.width, size}; break;
+    case 2: taskbar_ = {s.left + s.width - size, s.top, size, s.height}; break;
+    default: taskbar_ = {s.left, s.top + s.height - size, s.width, size}; break;
+  }
+  static constexpr const char* kEdges[] = {"left", "top", "right", "bottom"};
+  transcript_.line("desktop", std::string("task bar at the ") + kEdges[edge >= 0 && edge <= 3 ? edge : 3] + " edge, " +
+                                  std::to_string(size) + " pixels");
+}
+
 std::string SimWindows::describe(WindowHandle h) const {
   const Window* w = find(h);
   if (!w) return std::to_string(h) + " (no such window)";

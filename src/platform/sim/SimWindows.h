@@ -49,8 +49,11 @@ class SimWindows {
   bool move(platform::WindowHandle w, const platform::Rect& r);
 
   platform::Rect screen() const { return {0, 0, 1024, 768}; }
-  platform::Rect taskbar() const { return {0, 738, 1024, 30}; }
-  platform::Rect workArea() const { return {0, 0, 1024, 738}; }
+  platform::Rect taskbar() const { return taskbar_; }
+  // The screen without the task bar.
+  platform::Rect workArea() const;
+  // Docks the task bar at an edge (0 left, 1 top, 2 right, 3 bottom) with its thickness in pixels.
+  void setTaskbar(int edge, int size);
 
   // One line describing a window, as the scenario runner lists it.
   std::string describe(platform::WindowHandle w) const;
@@ -66,6 +69,7 @@ class SimWindows {
   std::vector<platform::WindowHandle> zorder_;
   platform::WindowHandle next_ = 1001;
   platform::WindowHandle foreground_ = 0;
+  platform::Rect taskbar_{0, 738, 1024, 30};
 };
 
 }  // namespace vornex::sim
