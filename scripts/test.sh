@@ -18,6 +18,7 @@ cmake --build build/test -j2
   cd build/test
   ctest --output-on-failure -j2 --timeout 120
 )
+bash scripts/fuzz.sh 10
 [ "${VORNEX_RELEASE_TESTS:-0}" = 1 ] || exit 0
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

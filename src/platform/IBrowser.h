@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/IHtml.h"
+#include "platform/IInternet.h"
 #include "platform/Types.h"
 
 namespace vornex::platform {
@@ -105,6 +106,8 @@ class IBrowsers {
   // Tells the window that the browser's settings changed and waits for it at most timeoutMs;
   // gives up at once on a window that does not respond. False when the window did not take it.
   virtual bool notifySettingsChanged(WindowHandle window, int timeoutMs) = 0;
+  // The browser's cookies, cache and history.
+  virtual IInternet& internet() = 0;
 };
 
 }  // namespace vornex::platform

@@ -146,7 +146,9 @@ void basMain::ReadStoredProtection() {
   col_.Context().platformClass = state_.platformClass;
   col_.SetUserName(state_.userName);
   store::clsXMLdom probe(col_.Context());
-  auto content = p_.files.readFile(probe.ComputeFilePath("passwordcontrol"));
+  std::string path = probe.ComputeFilePath("passwordcontrol");
+  if (path.empty()) return;
+  auto content = p_.files.readFile(path, store::kMaxDocumentBytes);
   if (!content) return;
   store::XmlDocPtr doc = store::ParseXml(*content);
   if (!doc) return;
@@ -209,7 +211,12 @@ void basMain::InitSettings(bool useDefaults) {
   std::string allUsers = store::AppData_Get(p_.folders, p_.files, state_.platformClass, true);
   state_.showInTray = store::ChooseSettingsRoot(reg_, p_.files, state_.platformClass, allUsers);
 
-  // 5. The eight documents.
+  // 5. The eight documents. A data folder that is not the user's own is not used, and the user
+  // is told why nothing will be kept.
+  std::string dataFolderProblem;
+  store::AppData_Get(p_.folders, p_.files, state_.platformClass, false, &dataFolderProblem);
+  if (!dataFolderProblem.empty())
+    p_.dialogs.messageBox({kAppTitle, dataFolderProblem, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 0});
   col_.OpenAll(useDefaults);
 
   // 6. The start-at-login entry.

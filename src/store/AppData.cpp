@@ -16,13 +16,32 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
   return folder + "/" + std::string(name);
 }
 
-std::string AppData_Get(const platform::IFolders& folders, platform::IFiles& files, int platformClass, bool allUsers) {
+std::string AppData_Get(const platform::IFolders& folders, platform::IFiles& files, int platformClass, bool allUsers,
+                        std::string* problem) {
+  if (problem != nullptr) problem->clear();
   if (platformClass == 2) {
     std::string special = folders.specialFolder(allUsers ? platform::kCommonAppData : platform::kLocalAppData);
     if (!special.empty()) {
       std::string folder = JoinPath(special, kAppTitle);
-      if (!files.isFolder(folder) && !files.createFolder(folder, false))
+      if (allUsers) {
+        if (!files.isFolder(folder) && !files.createFolder(folder, false))
+          reportError("AppData_Get", "basFolders", "cannot create " + folder);
+        return folder;
+      }
+      // Another user's folder in its place could read the user's rules, or plant a password
+      // guard that is switched off: it is never used.
+      if (files.isFolder(folder) || files.exists(folder)) {
+        if (!files.createFolder(folder, true)) {
+          std::string why = "The data folder " + folder +
+                            " belongs to another user or can't be made private; settings and rules are not "
+                            "read from it or saved to it.";
+          reportError("AppData_Get", "basFolders", why);
+          if (problem != nullptr) *problem = why;
+          return {};
+        }
+      } else if (!files.createFolder(folder, true)) {
         reportError("AppData_Get", "basFolders", "cannot create " + folder);
+      }
       return folder;
     }
   }

@@ -1,5 +1,7 @@
 #include "store/XPathQuote.h"
 
+#include "common/Text.h"
+
 namespace vornex::store {
 namespace {
 
@@ -11,7 +13,12 @@ void appendQuoted(std::string& out, std::string_view text, char quote) {
 
 }  // namespace
 
-std::string XPathLiteral(std::string_view text) {
+std::string XPathLiteral(std::string_view raw) {
+  // A value is compared with what the documents hold, and they hold every text the way the store
+  // writes it: with the characters XML can't carry (NUL among them) made blanks. The literal
+  // stands for that same text, so a value finds the record it was stored as.
+  const std::string safe = text::xmlSafeUtf8(raw);
+  const std::string_view text = safe;
   std::string out;
   out.reserve(text.size() + 2);
   if (text.find('\'') == std::string_view::npos) {

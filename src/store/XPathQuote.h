@@ -5,6 +5,8 @@
 //   abc      -> 'abc'
 //   it's     -> "it's"
 //   a'b"c    -> concat('a', "'", 'b"c')
+// A character that no XML document can hold (NUL, other control characters, bytes that are not
+// UTF-8) stands for what the store writes in its place when it stores the value.
 #include <string>
 #include <string_view>
 

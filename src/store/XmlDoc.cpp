@@ -55,12 +55,38 @@ void XmlCharFree::operator()(xmlChar* s) const {
   if (s != nullptr) xmlFree(s);
 }
 
-XmlDocPtr ParseXml(std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+XmlDocPtr ParseXml(std::string_view text, std::string* why) {
+  auto refuse = [why](const char* reason) {
+    if (why != nullptr) *why = reason;
+    return XmlDocPtr();
+  };
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return refuse("too large");
   // No dictionary: nodes of our documents move between documents (templates, copies), and a
-  // dictionary-owned name must never be freed by another document.
+  // dictionary-owned name must never be freed by another document. No entity substitution, no
+  // external subset: references stay references, and are refused below.
   const int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  return XmlDocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
+  XmlDocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
+  if (!doc) return refuse("not well-formed XML");
+  auto declaresEntities = [](const xmlDtd* dtd) {
+    return dtd != nullptr && (dtd->entities != nullptr || dtd->pentities != nullptr);
+  };
+  if (declaresEntities(doc->intSubset) || declaresEntities(doc->extSubset)) return refuse("declares entities");
+  // Iterative walk: documents can be deep, the stack can't.
+  const xmlNode* n = doc->children;
+  while (n != nullptr) {
+    if (n->type == XML_ENTITY_REF_NODE || n->type == XML_ENTITY_DECL) return refuse("refers to an entity");
+    if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
+      n = n->children;
+      continue;
+    }
+    while (n != nullptr && n->next == nullptr) {
+      n = n->parent;
+      if (n == nullptr || n->type == XML_DOCUMENT_NODE) n = nullptr;
+    }
+    if (n != nullptr) n = n->next;
+  }
+  if (why != nullptr) why->clear();
+  return doc;
 }
 
 XmlDocPtr CopyXml(const xmlDoc* doc) {
@@ -97,6 +123,34 @@ std::string NodeText(const xmlNode* node) {
   return std::string(cstr(c.get()));
 }
 
+bool HasAnyText(const xmlNode* node) {
+  if (node == nullptr) return false;
+  auto holdsText = [](const xmlNode* k) {
+    return (k->type == XML_TEXT_NODE || k->type == XML_CDATA_SECTION_NODE) && k->content != nullptr &&
+           k->content[0] != 0;
+  };
+  if (holdsText(node)) return true;
+  // Only elements (and the document) are entered; an entity reference is never followed.
+  auto enters = [](const xmlNode* k) {
+    return k->type == XML_ELEMENT_NODE || k->type == XML_DOCUMENT_NODE || k->type == XML_DOCUMENT_FRAG_NODE;
+  };
+  if (!enters(node)) return false;
+  const xmlNode* n = node->children;
+  while (n != nullptr) {
+    if (holdsText(n)) return true;
+    if (enters(n) && n->children != nullptr) {
+      n = n->children;
+      continue;
+    }
+    while (n != nullptr && n->next == nullptr) {
+      n = n->parent;
+      if (n == node) n = nullptr;
+    }
+    if (n != nullptr) n = n->next;
+  }
+  return false;
+}
+
 xmlNode* FirstElementChild(const xmlNode* parent, const char* name) {
   if (parent == nullptr) return nullptr;
   for (xmlNode* c = parent->children; c != nullptr; c = c->next)
@@ -128,7 +182,8 @@ xmlNode* FindFirstElement(const xmlDoc* doc, std::string_view name) {
 }
 
 std::optional<std::vector<xmlNode*>> SelectNodes(xmlDoc* doc, const std::string& expression) {
-  if (doc == nullptr) return std::nullopt;
+  // The library reads the expression up to its first NUL: whatever follows would silently drop out.
+  if (doc == nullptr || expression.find('\0') != std::string::npos) return std::nullopt;
   std::unique_ptr<xmlXPathContext, XPathContextFree> ctxt(xmlXPathNewContext(doc));
   if (!ctxt) return std::nullopt;
   ctxt->error = ignoreXPathError;  // a bad filter is the caller's to see, not the console's

@@ -30,9 +30,11 @@ struct XmlCharFree {
 // A string the library allocated for us.
 using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharFree>;
 
-// Parses a whole document, keeping every white-space node. Nothing is substituted from external
-// entities and nothing is fetched; null when the text is not well-formed XML.
-XmlDocPtr ParseXml(std::string_view text);
+// Parses a whole document, keeping every white-space node. Nothing is fetched, and no entity
+// is ever expanded: a document that declares entities of its own, or refers to one, is refused,
+// since a few bytes of such declarations can stand for gigabytes of text. Null when the text is
+// not well-formed XML or is refused; `why` (when given) then says which.
+XmlDocPtr ParseXml(std::string_view text, std::string* why = nullptr);
 
 // A deep copy of a whole document (white space included); null for null.
 XmlDocPtr CopyXml(const xmlDoc* doc);
@@ -48,6 +50,9 @@ std::string NodeXml(const xmlNode* node);
 // Concatenated text of a node and all its descendants; empty for null.
 std::string NodeText(const xmlNode* node);
 
+// Whether a node or any node below it holds some text (stops at the first), without building it.
+bool HasAnyText(const xmlNode* node);
+
 // The first child that is an element (optionally with the given name); null when there is none.
 xmlNode* FirstElementChild(const xmlNode* parent, const char* name = nullptr);
 
@@ -55,7 +60,8 @@ xmlNode* FirstElementChild(const xmlNode* parent, const char* name = nullptr);
 xmlNode* FindFirstElement(const xmlDoc* doc, std::string_view name);
 
 // Evaluates an XPath 1.0 expression with the document node as context. Returns the nodes found in
-// document order, or nullopt when the expression is not valid XPath or its result is no node set.
+// document order, or nullopt when the expression is not valid XPath (one holding a NUL character
+// is not) or its result is no node set.
 // Namespace nodes are left out (they are copies that do not outlive the evaluation).
 std::optional<std::vector<xmlNode*>> SelectNodes(xmlDoc* doc, const std::string& expression);
 

@@ -1,6 +1,8 @@
 #include "store/clsXMLdom.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "common/ErrorLog.h"
@@ -21,13 +23,42 @@ bool isPersistent(const std::string& name) {
   return std::any_of(std::begin(kDocumentNames), std::end(kDocumentNames), [&](const char* n) { return name == n; });
 }
 
-// The user part of a file name never names another folder.
-std::string safeUserPart(const std::string& user) {
+// The longest a file name may be on the file systems we write to (NAME_MAX).
+constexpr std::size_t kMaxFileNameBytes = 255;
+// What the store adds around the user part of a document's file name at most: "_" + the longest
+// document name + ".xml" (20), and then either the writer's temporary name ("." before,
+// ".vornex-tmp-XXXXXX" after: 19) or a kept-aside suffix (".unreadable.9999": 16).
+constexpr std::size_t kFileNameOverhead = 20 + 19;
+constexpr std::size_t kMaxUserPartBytes = kMaxFileNameBytes - kFileNameOverhead;
+
+// FNV-1a: a stable digest, so a shortened name stays the same from run to run.
+std::uint64_t digest(std::string_view s) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::string SafeUserPart(const std::string& user) {
   std::string u = user.empty() ? std::string("anyuser") : user;
+  // The user part of a file name never names another folder.
   std::replace(u.begin(), u.end(), '/', '_');
   std::replace(u.begin(), u.end(), '\\', '_');
-  return u;
+  if (u.size() <= kMaxUserPartBytes) return u;
+  // Too long for a file name: the start of the name, never cut inside a character, and a digest
+  // of the whole name, so that two long names that begin alike still name different files.
+  char tail[18];
+  std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(digest(user)));
+  std::size_t keep = kMaxUserPartBytes - (sizeof tail - 1);
+  while (keep > 0 && (static_cast<unsigned char>(u[keep]) & 0xC0) == 0x80) --keep;
+  return u.substr(0, keep) + tail;
 }
+
+namespace {
 
 bool isBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
@@ -75,7 +106,10 @@ std::string clsXMLdom::ComputeFilePath(const std::string& name) const {
     if (context_.files.exists(shared)) return shared;
   }
   std::string folder = AppData_Get(context_.folders, context_.files, context_.platformClass, false);
-  return JoinPath(folder, safeUserPart(context_.userName) + "_" + name + ".xml");
+  // A folder that could not be used (it belongs to someone else): no file, the documents live in
+  // memory for the run.
+  if (folder.empty()) return {};
+  return JoinPath(folder, SafeUserPart(context_.userName) + "_" + name + ".xml");
 }
 
 void clsXMLdom::Open(const std::string& name, bool useDefaults) {
@@ -90,25 +124,46 @@ void clsXMLdom::Load(bool useDefaults) {
   live_ = emptyDocument();
   snapshot_.reset();
   keptAside_.clear();
+  whyNotUsed_.clear();
   stillToKeepAside_.clear();
+  // What an interrupted save left beside the file is litter, never the user's.
+  if (!filePath_.empty()) context_.files.sweepTemporaries(filePath_);
   if (!useDefaults && !filePath_.empty() && context_.files.exists(filePath_)) {
-    std::optional<std::string> text = context_.files.readFile(filePath_);
-    XmlDocPtr doc = text ? ParseXml(*text) : nullptr;
-    if (doc && !NodeText(reinterpret_cast<xmlNode*>(doc.get())).empty()) {
+    const char* reason = "unreadable";
+    std::optional<std::uint64_t> size = context_.files.fileSize(filePath_);
+    std::optional<std::string> text;
+    if (size && *size > kMaxDocumentBytes) {
+      reason = "toolarge";
+      whyNotUsed_ = "larger than " + std::to_string(kMaxDocumentBytes) + " bytes";
+    } else {
+      text = context_.files.readFile(filePath_, kMaxDocumentBytes);
+      if (!text) {
+        // It may have grown past the limit since it was measured.
+        size = context_.files.fileSize(filePath_);
+        bool tooLarge = size && *size > kMaxDocumentBytes;
+        reason = tooLarge ? "toolarge" : "unreadable";
+        whyNotUsed_ = tooLarge ? "larger than " + std::to_string(kMaxDocumentBytes) + " bytes" : "can't be read";
+      }
+    }
+    XmlDocPtr doc = text ? ParseXml(*text, &whyNotUsed_) : nullptr;
+    if (doc && HasAnyText(reinterpret_cast<xmlNode*>(doc.get()))) {
       live_ = std::make_shared<LiveDocument>(std::move(doc));
       MergeDefaults();
       return;
     }
     // The defaults take its place, but the file itself is kept where the user can find it.
-    bool blank = text && (doc || isBlank(*text));
-    const char* reason = blank ? "empty" : "unreadable";
+    if (text && (doc || isBlank(*text))) {
+      reason = "empty";
+      whyNotUsed_ = "holds no text";
+    }
     if (!KeepAside(reason)) {
       // Until it can be moved, the user's file is never written over (see Save).
-      reportError("Load", kModule, "cannot move " + filePath_ + " aside; using the defaults without writing them");
+      reportError("Load", kModule, "cannot move " + filePath_ + " aside (" + whyNotUsed_ + "); using the defaults without writing them");
       stillToKeepAside_ = reason;
       LoadDefaults(false);
       return;
     }
+    reportError("Load", kModule, filePath_ + " " + whyNotUsed_ + "; kept as " + keptAside_ + ", the defaults take its place");
   }
   LoadDefaults(true);
 }
@@ -218,7 +273,8 @@ bool clsXMLdom::Save(const std::string& path) {
     }
     stillToKeepAside_.clear();
   }
-  if (!context_.files.writeFileAtomically(target, XmlText(live_->doc()), false)) {
+  // The user's rules and settings (the password guard's among them) are no one else's to read.
+  if (!context_.files.writeFileAtomically(target, XmlText(live_->doc()), true)) {
     reportError("Save", kModule, "cannot write " + target);
     return false;
   }

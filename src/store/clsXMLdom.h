@@ -12,6 +12,10 @@
 
 namespace vornex::store {
 
+// The user part of a document's file name: the user name with any "/" or "\" made "_", and a
+// name too long for a file name shortened to its start and a digest of the whole name.
+std::string SafeUserPart(const std::string& user);
+
 class clsXMLdom {
  public:
   explicit clsXMLdom(const StoreContext& context);
@@ -57,6 +61,9 @@ class clsXMLdom {
 
   // Where the last Load (or a later Save) moved a file it could not use; empty when it moved none.
   const std::string& KeptAside() const { return keptAside_; }
+  // Why the last Load could not use the file ("not well-formed XML", "declares entities", ...);
+  // empty when it used it or there was none.
+  const std::string& WhyNotUsed() const { return whyNotUsed_; }
   // The file at FilePath could not be used and is still waiting to be moved aside.
   bool FileAwaitsKeepingAside() const { return !stillToKeepAside_.empty(); }
 
@@ -74,7 +81,8 @@ class clsXMLdom {
   std::shared_ptr<LiveDocument> live_;
   XmlDocPtr snapshot_;
   std::string keptAside_;
-  // The reason ("empty", "unreadable") for a file that could not be moved aside yet.
+  std::string whyNotUsed_;
+  // The reason ("empty", "unreadable", "toolarge") for a file that could not be moved aside yet.
   std::string stillToKeepAside_;
 };
 

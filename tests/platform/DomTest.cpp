@@ -5,6 +5,7 @@
 #include "platform/dom/Document.h"
 #include "platform/dom/DomObserver.h"
 #include "platform/dom/FrameLayout.h"
+#include "platform/dom/HtmlParser.h"
 #include "platform/dom/HtmlWriter.h"
 #include "platform/dom/ScriptVariables.h"
 #include "platform/dom/Style.h"
@@ -500,8 +501,9 @@ TEST(Dom, ElementFromPointPassesOverWhatDoesNotShow) {
 }
 
 TEST(Dom, ElementFromPointOnADeepPage) {
-  // Each DIV sits one pixel right of its parent: the last one holding a point wins.
-  constexpr int kDepth = 20000;
+  // Each DIV sits one pixel right of its parent: the last one holding a point wins. As deep as a
+  // page nests (HTML and BODY take two levels).
+  constexpr int kDepth = static_cast<int>(dom::HtmlParser::kMaxDepth) - 2;
   std::string html = "<body>";
   for (int i = 1; i <= kDepth; ++i)
     html += "<div id=d" + std::to_string(i) + " style=\"left:1px;top:0px;width:10px;height:10px\">";
@@ -510,7 +512,7 @@ TEST(Dom, ElementFromPointOnADeepPage) {
   w->setDocument(d);
   w->setClientSize(800, 600);
   EXPECT_EQ(d->elementFromPoint(5, 5)->id(), "d5");
-  EXPECT_EQ(d->elementFromPoint(700, 5)->id(), "d700");
+  EXPECT_EQ(d->elementFromPoint(300, 5)->id(), "d300");
   auto deepest = std::static_pointer_cast<dom::Node>(d->getElementById("d" + std::to_string(kDepth)));
   EXPECT_EQ(deepest->box(), (platform::Rect{kDepth, 0, 10, 10}));
 }
@@ -637,7 +639,8 @@ TEST(Dom, DeepPagesDoNotExhaustTheStack) {
   for (int i = 0; i < 20000; ++i) html += "<div>";
   html += "deep";
   auto d = page(html);
-  EXPECT_EQ(d->getElementsByTagName("DIV").size(), 20000u);
+  // Start tags past the markup depth are left out; their content stays.
+  EXPECT_EQ(d->getElementsByTagName("DIV").size(), dom::HtmlParser::kMaxMarkupDepth);
   EXPECT_NE(d->documentElement()->outerHTML().find("deep"), std::string::npos);
   EXPECT_EQ(d->body()->innerText(), "deep");
 }

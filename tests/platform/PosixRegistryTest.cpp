@@ -216,17 +216,21 @@ TEST_F(PosixRegistryTest, AWriteCutShortLeavesTheOldFileWhole) {
   }
   std::string before = TempFolder::read(files.user);
   // What a crash in the middle of a write leaves: a partly written temporary file beside it.
-  TempFolder::write(files.user + ".Xq3ZkA", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"v\"=\"ne");
+  const std::string leftover = tmp / "config/Ad Vornex/registry/.user.reg.vornex-tmp-Xq3ZkA";
+  TempFolder::write(leftover, "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"v\"=\"ne");
   // Files beside it whose names only look alike are no one's leftovers.
   TempFolder::write(files.user + ".unreadable", "kept");
-  TempFolder::write(files.user + ".Xq3ZkA7", "kept");
+  TempFolder::write(leftover + "7", "kept");
+  // Names a person gives a copy are never taken for leftovers.
+  for (const char* mine : {".backup", ".250101", ".old123", ".Xq3ZkA"}) TempFolder::write(files.user + mine, "kept");
   auto r = open();
   EXPECT_TRUE(sameValue(r->readValue(HKCU, "K", "v"), str("old")));
   // The leftover goes when the root is first looked at.
-  EXPECT_FALSE(std::filesystem::exists(files.user + ".Xq3ZkA"));
-  EXPECT_EQ(notices, std::vector<std::string>{"removed " + files.user + ".Xq3ZkA, left by a write that did not finish"});
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_EQ(notices, std::vector<std::string>{"removed " + leftover + ", left by a write that did not finish"});
   EXPECT_EQ(TempFolder::read(files.user + ".unreadable"), "kept");
-  EXPECT_EQ(TempFolder::read(files.user + ".Xq3ZkA7"), "kept");
+  EXPECT_EQ(TempFolder::read(leftover + "7"), "kept");
+  for (const char* mine : {".backup", ".250101", ".old123", ".Xq3ZkA"}) EXPECT_EQ(TempFolder::read(files.user + mine), "kept") << mine;
 
   // A write that fails on the way (the file-size limit stands in for a full disk) changes neither
   // the file nor what the store answers.
@@ -355,6 +359,102 @@ TEST_F(PosixRegistryTest, AMachineRootTheUserMayNotWriteRefusesKeysButStillReads
     return 0;
   });
   EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
+}  // namespace vornex
+
+namespace vornex {
+namespace {
+
+std::string path(std::size_t depth, std::size_t nameLength) {
+  std::string p;
+  for (std::size_t i = 0; i < depth; ++i) p += (i ? "\\" : "") + std::string(nameLength, static_cast<char>('a' + i % 26));
+  return p;
+}
+
+TEST_F(PosixRegistryTest, KeyPathsKeepTheRegistrysLimits) {
+  auto r = open();
+  struct Case {
+    const char* what;
+    std::string key;
+    bool ok;
+  };
+  for (const Case& c : {Case{"512 levels", path(512, 1), true}, Case{"513 levels", path(513, 1), false},
+                        Case{"a name of 255 characters", path(2, 255), true},
+                        Case{"a name of 256 characters", path(2, 256), false},
+                        Case{"255 characters of two bytes each", [] {
+                               std::string s;
+                               for (int i = 0; i < 255; ++i) s += "\xC3\xA9";
+                               return s;
+                             }(), true}}) {
+    EXPECT_EQ(r->createKey(HKCU, c.key), c.ok) << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(r->lastError(), EINVAL) << c.what;
+    }
+    EXPECT_EQ(r->keyExists(HKCU, c.key), c.ok) << c.what;
+  }
+  // The deepest key survives a fresh read of the file, and its parents come with it.
+  EXPECT_TRUE(open()->keyExists(HKCU, path(512, 1)));
+  EXPECT_TRUE(open()->keyExists(HKCU, path(300, 1)));
+  EXPECT_EQ(open()->subKeys(HKCU, path(511, 1)), std::vector<std::string>{std::string(1, 'a' + 511 % 26)});
+}
+
+TEST_F(PosixRegistryTest, AFileBeyondTheLimitsIsKeptAsideWithItsReason) {
+  struct Case {
+    const char* what;
+    std::string content;
+    const char* suffix;
+    const char* reason;
+  };
+  const std::string head = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\";
+  for (const Case& c : {Case{"a key path of 40,000 names", head + path(40000, 1) + "]\n", ".unreadable", "deeper than 512"},
+                        Case{"a key name of 300 characters", head + std::string(300, 'k') + "]\n", ".unreadable",
+                             "longer than 255"}}) {
+    TempFolder::write(files.user, c.content);
+    notices.clear();
+    auto r = open();
+    EXPECT_FALSE(r->keyExists(HKCU, "a")) << c.what;
+    EXPECT_EQ(TempFolder::read(files.user + c.suffix), c.content) << c.what;
+    ASSERT_EQ(notices.size(), 1u) << c.what;
+    EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
+    // The root works again from empty.
+    EXPECT_TRUE(put(*r, HKCU, "K", "v", str("fresh"))) << c.what;
+    std::filesystem::remove(files.user + c.suffix);
+  }
+
+  // Larger than any settings file: set aside unread (sparse, so the test needs no disk space).
+  TempFolder::write(files.user, "Windows Registry Editor Version 5.00\n");
+  std::filesystem::resize_file(files.user, posix::kMaxRegFileBytes + 1);
+  notices.clear();
+  auto r = open();
+  EXPECT_FALSE(r->keyExists(HKCU, "K"));
+  EXPECT_EQ(std::filesystem::file_size(files.user + ".toolarge"), posix::kMaxRegFileBytes + 1);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("is too large"), std::string::npos) << notices[0];
+}
+
+TEST_F(PosixRegistryTest, AUserFileLeftReadableByOthersIsMadePrivateWhenFirstRead) {
+  {
+    auto r = open();
+    ASSERT_TRUE(put(*r, HKCU, "K", "v", str("1")));
+  }
+  ::chmod(files.user.c_str(), 0644);
+  auto r = open();
+  EXPECT_TRUE(sameValue(r->readValue(HKCU, "K", "v"), str("1")));
+  EXPECT_EQ(TempFolder::mode(files.user), 0600u);
+}
+
+TEST_F(PosixRegistryTest, KeysThatOnlyLeadToOthersAreImpliedNotWritten) {
+  auto r = open();
+  ASSERT_TRUE(put(*r, HKCU, "A\\B\\C", "v", str("1")));
+  ASSERT_TRUE(r->createKey(HKCU, "A\\Empty"));
+  EXPECT_EQ(TempFolder::read(files.user),
+            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A\\B\\C]\n\"v\"=\"1\"\n\n"
+            "[HKEY_CURRENT_USER\\A\\Empty]\n");
+  auto again = open();
+  EXPECT_EQ(again->subKeys(HKCU, "A"), (std::vector<std::string>{"B", "Empty"}));
+  EXPECT_TRUE(again->keyExists(HKCU, "A\\B"));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // program's own single-instance step, with the shell's tests).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -242,6 +245,108 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(inbox.pending(), 0u);
+}
+
+TEST_F(SingleInstanceTest, IdleConnectionsDoNotHoldUpARealStart) {
+  Inbox inbox;
+  PosixSingleInstance first(folder, inbox.post());
+  ASSERT_EQ(first.claim(inbox.handler()), Claim::First);
+  // More idle connections than the listener keeps, each saying nothing, or half a line.
+  std::vector<int> idle;
+  for (std::size_t i = 0; i < PosixSingleInstance::kMaxConnections + 8; ++i) {
+    int s = connectTo(first.socketPath());
+    ASSERT_GE(s, 0);
+    if (i % 2) ::send(s, "qu", 2, MSG_NOSIGNAL);
+    idle.push_back(s);
+  }
+  PosixSingleInstance second(folder, [](std::function<void()>) {});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(second.send("activate")) << second.lastProblem();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(PosixSingleInstance::kRequestTimeoutMs));
+  inbox.run();
+  EXPECT_EQ(inbox.requests, std::vector<std::string>{"activate"});
+  for (int s : idle) ::close(s);
+}
+
+TEST_F(SingleInstanceTest, ARequestItsSenderGaveUpOnIsNeverCarriedOut) {
+  Inbox inbox;
+  PosixSingleInstance first(folder, inbox.post());
+  ASSERT_EQ(first.claim(inbox.handler()), Claim::First);
+  // Gone before the answer came, and gone after it without confirming.
+  int a = connectTo(first.socketPath());
+  ASSERT_GE(a, 0);
+  ::send(a, "quit\n", 5, MSG_NOSIGNAL);
+  ::close(a);
+  int b = connectTo(first.socketPath());
+  ASSERT_GE(b, 0);
+  ::send(b, "quit\n", 5, MSG_NOSIGNAL);
+  char reply[3] = {};
+  ASSERT_EQ(::recv(b, reply, 3, MSG_WAITALL), 3);
+  EXPECT_EQ(std::string(reply, 3), "ok\n");
+  ::close(b);
+  // Still connected, but never confirming: the time-out takes it, undone.
+  int c = connectTo(first.socketPath());
+  ASSERT_GE(c, 0);
+  ::send(c, "quit\n", 5, MSG_NOSIGNAL);
+  ::usleep((PosixSingleInstance::kConfirmTimeoutMs + 300) * 1000);
+  EXPECT_EQ(readAll(c), "ok\n");
+  ::close(c);
+  EXPECT_EQ(inbox.pending(), 0u);
+  // A sender that does confirm is reported as taken, and is.
+  PosixSingleInstance second(folder, [](std::function<void()>) {});
+  EXPECT_TRUE(second.send("quit"));
+  inbox.run();
+  EXPECT_EQ(inbox.requests, std::vector<std::string>{"quit"});
+}
+
+// Sets an environment variable for one test, and puts it back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheChannelLivesInTheUsersOwnFolder) {
+  ScopedEnv run("XDG_RUNTIME_DIR", nullptr), cache("XDG_CACHE_HOME", nullptr), home("HOME", tmp.path().c_str());
+  EXPECT_EQ(PosixSingleInstance::defaultFolder(), tmp / ".cache/ad-vornex");
+  Inbox inbox;
+  PosixSingleInstance first("", inbox.post());
+  ASSERT_EQ(first.claim(inbox.handler()), Claim::First) << first.lastProblem();
+  EXPECT_EQ(TempFolder::mode(tmp / ".cache/ad-vornex"), 0700u);
+  PosixSingleInstance second("", [](std::function<void()>) {});
+  EXPECT_EQ(second.claim([](const std::string&) {}), Claim::Running);
+  EXPECT_TRUE(second.send("activate")) << second.lastProblem();
+  // A runtime folder that others may enter is not used either.
+  std::string shared = tmp / "shared-run";
+  ::mkdir(shared.c_str(), 0777);
+  ::chmod(shared.c_str(), 0777);
+  ScopedEnv run2("XDG_RUNTIME_DIR", shared.c_str());
+  EXPECT_EQ(PosixSingleInstance::defaultFolder(), tmp / ".cache/ad-vornex");
+}
+
+TEST_F(SingleInstanceTest, AFolderWithALongPathIsReachedAllTheSame) {
+  std::string deep = tmp.path();
+  while (deep.size() < 200) deep += "/a-rather-long-folder-name";
+  std::string f = deep + "/run";
+  Inbox inbox;
+  PosixSingleInstance first(f, inbox.post());
+  ASSERT_EQ(first.claim(inbox.handler()), Claim::First) << first.lastProblem();
+  PosixSingleInstance second(f, [](std::function<void()>) {});
+  EXPECT_EQ(second.claim([](const std::string&) {}), Claim::Running);
+  EXPECT_TRUE(second.send("activate")) << second.lastProblem();
+  inbox.run();
+  EXPECT_EQ(inbox.requests, std::vector<std::string>{"activate"});
 }
 
 }  // namespace

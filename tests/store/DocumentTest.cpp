@@ -129,7 +129,11 @@ class StuckFiles : public platform::IFiles {
   bool movesFail = true;
   bool exists(const std::string& p) const override { return real_.exists(p); }
   bool isFolder(const std::string& p) const override { return real_.isFolder(p); }
-  std::optional<std::string> readFile(const std::string& p) const override { return real_.readFile(p); }
+  std::optional<std::uint64_t> fileSize(const std::string& p) const override { return real_.fileSize(p); }
+  std::optional<std::string> readFile(const std::string& p, std::size_t maxBytes = kNoLimit) const override {
+    return real_.readFile(p, maxBytes);
+  }
+  std::vector<std::string> sweepTemporaries(const std::string& p) override { return real_.sweepTemporaries(p); }
   bool writeFileAtomically(const std::string& p, const std::string& c, bool ownerOnly) override {
     return real_.writeFileAtomically(p, c, ownerOnly);
   }

@@ -92,20 +92,17 @@ INSTANTIATE_TEST_SUITE_P(Predicates, TrickyDocument,
                                            "temp=" + XPathLiteral("it's"), "'a'=site and not(temp='Yes')", "nofield=''",
                                            "not(nofield='')"));
 
-TEST_F(StoreTest, ADocumentWithEntityReferencesIsLeftToXPath) {
-  // libxml2 leaves entity content out of the quick comparison it makes first; only XPath itself
-  // gives its own answer there.
-  openWith("adcontrol",
-           "<?xml version=\"1.0\"?>\n<!DOCTYPE adcontrol [<!ENTITY e \"ab\">]>\n"
-           "<adcontrol><links><site>&e;</site></links><links><site>ab</site></links></adcontrol>\n");
-  LiveDocument& live = *col.GetXMLDoc("adcontrol")->Live();
-  EXPECT_FALSE(live.select("adcontrol/links[site='ab']").has_value());
+TEST_F(StoreTest, ADocumentWithEntityReferencesNeverReachesTheIndex) {
+  // Entity content is refused at load (it can stand for gigabytes of text), so neither the index
+  // nor XPath ever meets an entity reference: the file is kept aside and the defaults answer.
+  clsXMLdom& d = openWith("adcontrol",
+                          "<?xml version=\"1.0\"?>\n<!DOCTYPE adcontrol [<!ENTITY e \"ab\">]>\n"
+                          "<adcontrol><links><site>&e;</site></links><links><site>ab</site></links></adcontrol>\n");
+  EXPECT_EQ(d.WhyNotUsed(), "declares entities");
   clsXMLrecordset rs(col);
   rs.Source("adcontrol");
   rs.Filter("site='ab'");
-  auto byXPath = SelectNodes(live.doc(), "adcontrol/links[site='ab']");
-  ASSERT_TRUE(byXPath);
-  EXPECT_EQ(rs.RecordCount(), static_cast<int>(byXPath->size()));
+  EXPECT_EQ(rs.RecordCount(), 0);
 }
 
 TEST_F(StoreTest, TheIndexFollowsEveryChangeWithoutBeingBuiltAgain) {

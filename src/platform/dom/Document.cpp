@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "platform/dom/DomObserver.h"
 #include "platform/dom/HtmlParser.h"
+#include "platform/dom/PageHost.h"
 #include "platform/dom/TextRange.h"
 #include "platform/dom/Url.h"
 #include "platform/dom/Window.h"
@@ -16,6 +17,15 @@ std::shared_ptr<Document> Document::fromHtml(const std::string& html, const std:
   HtmlParser::parseDocument(*d, html);
   d->root_->adoptInto(d);
   d->building_ = false;
+  return d;
+}
+
+std::shared_ptr<Document> Document::fromTree(Node::Ptr root, const std::string& url) {
+  if (!root) return blank(url);
+  std::shared_ptr<Document> d(new Document());
+  d->url_ = url;
+  d->root_ = std::move(root);
+  d->root_->adoptInto(d);
   return d;
 }
 
@@ -58,6 +68,8 @@ platform::ElementPtr Document::activeElement() const {
 }
 
 platform::ElementPtr Document::elementFromPoint(int x, int y) const {
+  if (auto h = host())
+    if (auto hit = h->elementFromPoint(*this, x, y)) return *hit;
   if (x < 0 || y < 0 || x >= clientWidth() || y >= clientHeight() || !root_) return nullptr;
   // One walk down the tree, each element carrying the corner its placed ancestors put it at and
   // whether it shows, so every element is read once however deep the page is.

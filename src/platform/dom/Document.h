@@ -13,12 +13,16 @@
 namespace vornex::dom {
 
 class DomObserver;
+class PageHost;
 class Window;
 
 class Document : public platform::IHTMLDocument, public std::enable_shared_from_this<Document> {
  public:
   // A page built from its markup (any text: the parser mends what is broken).
   static std::shared_ptr<Document> fromHtml(const std::string& html, const std::string& url);
+  // A page whose tree was built elsewhere (from a real browser's document); root is its top
+  // element. Nothing is reported while it is put together.
+  static std::shared_ptr<Document> fromTree(Node::Ptr root, const std::string& url);
   // An empty page (HTML, HEAD and BODY only).
   static std::shared_ptr<Document> blank(const std::string& url);
 
@@ -56,6 +60,9 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
   // Held weakly: a page may outlive whoever watches it.
   void setObserver(std::weak_ptr<DomObserver> o) { observer_ = std::move(o); }
   std::shared_ptr<DomObserver> observer() const { return building_ ? nullptr : observer_.lock(); }
+  // The real browser that lays the page out and runs its scripts; none for a simulated page.
+  void setHost(std::weak_ptr<PageHost> h) { host_ = std::move(h); }
+  std::shared_ptr<PageHost> host() const { return host_.lock(); }
   void setWindow(const std::shared_ptr<Window>& w) { window_ = w; }
   std::shared_ptr<Window> window() const { return window_.lock(); }
   void setActiveElement(const Node::Ptr& e) { active_ = e; }
@@ -81,6 +88,7 @@ class Document : public platform::IHTMLDocument, public std::enable_shared_from_
   std::weak_ptr<Window> window_;
   std::weak_ptr<Node> active_;
   std::weak_ptr<DomObserver> observer_;
+  std::weak_ptr<PageHost> host_;
   bool building_ = false;
   std::function<bool()> focusQuery_;
   ScriptMethodHandler scriptMethod_;

@@ -94,9 +94,12 @@ std::vector<std::pair<Node::Ptr, platform::Rect>> frameBoxes(const Document& doc
   if (auto body = doc.bodyNode(); body && body->tag() == "FRAMESET") {
     std::vector<std::pair<const Node*, platform::Rect>> todo{{body.get(), {0, 0, width, height}}};
     while (!todo.empty()) {
-      auto [set, cell] = todo.back();
+      // Named copies: a lambda may not capture a structured binding before C++20's later
+      // compilers, and clang 14 (the fuzzing build) is not one of them.
+      const Node* set = todo.back().first;
+      const platform::Rect cell = todo.back().second;
       todo.pop_back();
-      auto attr = [&](const char* n) {
+      auto attr = [set](const char* n) {
         auto* a = set->findAttribute(n);
         return a ? a->value : std::string();
       };

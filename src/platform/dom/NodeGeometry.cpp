@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "platform/dom/Document.h"
 #include "platform/dom/Node.h"
+#include "platform/dom/PageHost.h"
 #include "platform/dom/Style.h"
 
 namespace vornex::dom {
@@ -62,6 +63,9 @@ std::optional<platform::Rect> Node::box() const {
 
 int Node::offsetWidth() const {
   if (kind_ != platform::NodeType::Element) return 0;
+  if (auto d = document())
+    if (auto h = d->host())
+      if (auto b = h->boxOf(*this)) return b->width;
   if (tag_ == "HTML" || tag_ == "BODY" || tag_ == "FRAMESET") {
     auto d = document();
     return d ? d->clientWidth() : 0;
@@ -75,6 +79,9 @@ int Node::offsetWidth() const {
 
 int Node::offsetHeight() const {
   if (kind_ != platform::NodeType::Element) return 0;
+  if (auto d = document())
+    if (auto h = d->host())
+      if (auto b = h->boxOf(*this)) return b->height;
   if (tag_ == "HTML" || tag_ == "BODY" || tag_ == "FRAMESET") {
     auto d = document();
     return d ? d->clientHeight() : 0;

@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 #include "platform/dom/Document.h"
+#include "platform/dom/PageHost.h"
 #include "platform/dom/ScriptVariables.h"
 
 namespace vornex::dom {
@@ -25,6 +26,9 @@ void Window::setDocument(std::shared_ptr<Document> doc) {
 
 std::optional<double> Window::scriptVariable(const std::string& name) const {
   std::string n = text::trim(name);
+  if (doc_)
+    if (auto h = doc_->host())
+      if (auto v = h->scriptVariable(*doc_, n)) return *v;
   if (auto it = vars_.find(n); it != vars_.end()) return it->second;
   for (const auto& [k, v] : vars_)
     if (text::iequals(k, n)) return v;

@@ -7,7 +7,9 @@ class PosixFiles : public platform::IFiles {
  public:
   bool exists(const std::string& path) const override;
   bool isFolder(const std::string& path) const override;
-  std::optional<std::string> readFile(const std::string& path) const override;
+  std::optional<std::uint64_t> fileSize(const std::string& path) const override;
+  std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes = kNoLimit) const override;
+  std::vector<std::string> sweepTemporaries(const std::string& path) override;
   bool writeFileAtomically(const std::string& path, const std::string& content, bool ownerOnly) override;
   bool createNewFile(const std::string& path) override;
   bool removeFile(const std::string& path) override;

@@ -1,9 +1,16 @@
 #pragma once
 // One running instance per user, through a local socket in a folder only that user can enter:
-// $XDG_RUNTIME_DIR/ad-vornex/ (or, where that is not set up, /tmp/ad-vornex-UID/, made private).
-// The instance that holds the lock file "instance.lock" listens on "instance.sock"; a later start
-// connects and writes one request line, and the running instance answers "ok" once it has queued
-// it. Both ends check who is on the other side (SO_PEERCRED): a peer of another user is refused.
+// $XDG_RUNTIME_DIR/ad-vornex/ or, where there is no private runtime folder, ad-vornex/ in the
+// user's cache folder ($XDG_CACHE_HOME, or ~/.cache): never a shared name in /tmp that another
+// user could take first. The instance that holds the lock file "instance.lock" listens on
+// "instance.sock".
+//
+// A later start connects and writes one request line; the running instance answers "ok"; the
+// start confirms with "go", and only then is the request carried out. A start that gives up
+// before the answer (or never confirms) leaves nothing behind: a request is either reported as
+// taken and done, or not done at all. The listener serves many connections at once, each with
+// its own time-out, so idle connections can't hold up a real start. Both ends check who is on
+// the other side (SO_PEERCRED): a peer of another user is refused without a word.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -36,6 +43,13 @@ class PosixSingleInstance : public platform::ISingleInstance {
 
   // Longest request line taken; longer ones are refused.
   static constexpr std::size_t kMaxRequest = 1024;
+  // Connections served at once; a new one beyond this pushes out the oldest.
+  static constexpr std::size_t kMaxConnections = 32;
+  // How long a connection may take to send its request, and then to confirm it.
+  static constexpr int kRequestTimeoutMs = 2000;
+  static constexpr int kConfirmTimeoutMs = 5000;
+  // How long a start waits for the answer.
+  static constexpr int kAnswerTimeoutMs = 3000;
 
  private:
   bool ensurePrivateFolder();
@@ -44,7 +58,6 @@ class PosixSingleInstance : public platform::ISingleInstance {
   // No instance holds the lock (it has ended, or died).
   bool lockIsFree() const;
   void listen();
-  void serve(int client);
 
   std::string folder_;
   Post post_;

@@ -230,6 +230,7 @@ platform::ReadyState SimBrowser::treeReadyState() const {
 
 std::shared_ptr<dom::Document> SimBrowser::makeDocument(const std::string& url) {
   auto html = owner_.pages().find(url);
+  owner_.internet().pageLoaded(url);
   return dom::Document::fromHtml(html.value_or(""), url);
 }
 

@@ -16,7 +16,8 @@ constexpr platform::ProcessId kDesktop = 0;
 
 }  // namespace
 
-SimBrowsers::SimBrowsers(SimDesktop& desk) : desk_(desk) {
+SimBrowsers::SimBrowsers(SimDesktop& desk)
+    : desk_(desk), internet_(desk.clock(), [&desk] { return desk.system().loginName(); }) {
   desk_.windows().addDestroyListener([this](platform::WindowHandle h) {
     if (auto b = find(h)) b->windowDestroyed();
   });

@@ -10,6 +10,7 @@
 #include "platform/IBrowser.h"
 #include "platform/IRegistry.h"
 #include "platform/sim/SimBrowser.h"
+#include "platform/sim/SimInternet.h"
 #include "platform/sim/SimPages.h"
 
 namespace vornex::sim {
@@ -45,6 +46,7 @@ class SimBrowsers : public platform::IBrowsers {
 
   std::shared_ptr<platform::IShellWindows> shellWindows() override;
   bool notifySettingsChanged(platform::WindowHandle window, int timeoutMs) override;
+  SimInternet& internet() override { return internet_; }
 
   // Opens a window; it registers with the shell windows and then navigates to url (a browser
   // with no url goes to the start page; a file manager shows the folder url names), both when
@@ -87,6 +89,7 @@ class SimBrowsers : public platform::IBrowsers {
 
   SimDesktop& desk_;
   SimPages pages_;
+  SimInternet internet_;
   std::vector<std::shared_ptr<SimBrowser>> open_;
   std::vector<std::weak_ptr<SimShellWindows>> collections_;
   const platform::IRegistry* settings_ = nullptr;

@@ -20,6 +20,12 @@ bool SimFiles::moveFile(const std::string& from, const std::string& to) {
   return ok;
 }
 
+std::vector<std::string> SimFiles::sweepTemporaries(const std::string& p) {
+  auto removed = real_.sweepTemporaries(p);
+  for (const auto& f : removed) transcript_.line("file", "removed " + box_.display(f) + ", left by a write that did not finish");
+  return removed;
+}
+
 bool SimFiles::createNewFile(const std::string& p) {
   bool ok = real_.createNewFile(p);
   if (ok) transcript_.line("file", "created " + box_.display(p));

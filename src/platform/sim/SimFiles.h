@@ -12,7 +12,11 @@ class SimFiles : public platform::IFiles {
   SimFiles(const Sandbox& box, Transcript& t) : box_(box), transcript_(t) {}
   bool exists(const std::string& p) const override { return real_.exists(p); }
   bool isFolder(const std::string& p) const override { return real_.isFolder(p); }
-  std::optional<std::string> readFile(const std::string& p) const override { return real_.readFile(p); }
+  std::optional<std::uint64_t> fileSize(const std::string& p) const override { return real_.fileSize(p); }
+  std::optional<std::string> readFile(const std::string& p, std::size_t maxBytes = kNoLimit) const override {
+    return real_.readFile(p, maxBytes);
+  }
+  std::vector<std::string> sweepTemporaries(const std::string& p) override;
   bool writeFileAtomically(const std::string& p, const std::string& content, bool ownerOnly) override;
   bool createNewFile(const std::string& p) override;
   bool removeFile(const std::string& p) override;

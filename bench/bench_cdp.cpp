@@ -1,0 +1,153 @@
+// The real browser (headless Chromium on a loopback page of about 1 MB and 10,000 elements):
+// building the mirror of the page against the browser's own document fetch alone (the baseline),
+// an edit made through the tree until the page shows it, and the time from a paused document
+// request reaching the program to the program's answer (a cancel) being on its way. Skipped when
+// Chromium is not installed.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "BigPage.h"
+#include "RatioReporter.h"
+#include "platform/cdp/CdpBrowsers.h"
+#include "platform/posix/PosixClock.h"
+#include "platform/posix/PosixLoop.h"
+#include "support/LoopbackServer.h"
+
+namespace {
+
+using namespace vornex;
+
+constexpr const char* kChromium = "/usr/bin/chromium";
+
+struct Rig {
+  posix::PosixClock clock;
+  posix::PosixLoop loop{clock};
+  testsupport::LoopbackServer server;
+  std::filesystem::path profile = std::filesystem::temp_directory_path() / ("vornex-cdp-bench-" + std::to_string(getpid()));
+  std::unique_ptr<cdp::CdpBrowsers> browsers;
+  std::shared_ptr<cdp::CdpBrowser> page;
+  std::vector<double> answers;  // ms from a paused request to its answer
+
+  Rig() {
+    cdp::CdpBrowsers::Options o;
+    o.launch.program = kChromium;
+    o.launch.profileFolder = profile.string();
+    o.launch.headless = true;
+    browsers = std::make_unique<cdp::CdpBrowsers>(loop, o);
+    browsers->onRequestAnswered = [this](double ms) { answers.push_back(ms); };
+    server.page("/big.html", bench::bigPage());
+    auto h = browsers->open(server.url("/big.html"));
+    waitFor([&] { return (page = browsers->find(h)) != nullptr && page->readyState() == platform::kComplete; }, 60000);
+  }
+  ~Rig() {
+    page.reset();
+    browsers.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(profile, ec);
+  }
+  bool waitFor(const std::function<bool()>& cond, int ms) {
+    auto until = clock.tickMs() + ms;
+    while (clock.tickMs() < until) {
+      if (cond()) return true;
+      loop.sleepPumping(1);
+    }
+    return cond();
+  }
+};
+
+Rig* rig() {
+  static Rig* r = access(kChromium, X_OK) == 0 ? new Rig() : nullptr;
+  return r && r->page ? r : nullptr;
+}
+
+void BM_BrowserDocumentFetch(benchmark::State& state) {
+  auto* r = rig();
+  if (!r) return state.SkipWithError("Chromium is not installed");
+  auto& c = r->browsers->connection();
+  for (auto _ : state) {
+    auto doc = c.call("DOM.getDocument", {{"depth", -1}, {"pierce", true}}, r->page->session(), 60000);
+    benchmark::DoNotOptimize(doc);
+  }
+}
+BENCHMARK(BM_BrowserDocumentFetch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MirrorWholePage(benchmark::State& state) {
+  auto* r = rig();
+  if (!r) return state.SkipWithError("Chromium is not installed");
+  auto& m = r->page->mirror();
+  for (auto _ : state) {
+    m.markDirty(r->page->session());
+    m.refresh();
+  }
+  state.counters["elements"] = static_cast<double>(r->page->document()->all().size());
+}
+BENCHMARK(BM_MirrorWholePage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_EditRoundTrip(benchmark::State& state) {
+  auto* r = rig();
+  if (!r) return state.SkipWithError("Chromium is not installed");
+  auto el = r->page->document()->getElementById("layer5000");
+  auto& c = r->browsers->connection();
+  int n = 0;
+  for (auto _ : state) {
+    std::string v = std::to_string(++n);
+    el->setAttribute("data-n", v);
+    // The next command's reply comes after the edit was made in the page.
+    auto back = c.call("Runtime.evaluate",
+                       {{"expression", "document.getElementById('layer5000').getAttribute('data-n')"}, {"returnByValue", true}},
+                       r->page->session());
+    if (!back || (*back)["result"].value("value", "") != v) state.SkipWithError("the edit did not reach the page");
+  }
+}
+BENCHMARK(BM_EditRoundTrip)->Unit(benchmark::kMillisecond);
+
+struct Canceller : platform::IWebBrowserEvents {
+  void BeforeNavigate2(platform::BeforeNavigate2Args& a) override { a.cancel = true; }
+};
+
+void BM_CancelAnswer(benchmark::State& state) {
+  auto* r = rig();
+  if (!r) return state.SkipWithError("Chromium is not installed");
+  Canceller sink;
+  auto link = r->page->connect(sink);
+  r->answers.clear();
+  int n = 0;
+  for (auto _ : state) {
+    std::size_t before = r->answers.size();
+    r->page->navigate2(r->server.url("/away" + std::to_string(++n) + ".html"), "", "", "", "");
+    if (!r->waitFor([&] { return r->answers.size() > before; }, 10000)) {
+      state.SkipWithError("no request was paused");
+      break;
+    }
+    state.SetIterationTime(r->answers.back() / 1000.0);
+  }
+  if (!r->answers.empty()) {
+    auto a = r->answers;
+    std::sort(a.begin(), a.end());
+    state.counters["median_ms"] = a[a.size() / 2];
+  }
+}
+BENCHMARK(BM_CancelAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+using vornex::bench::printRatio;
+using vornex::bench::RatioReporter;
+
+int main(int argc, char** argv) {
+  std::printf("page: %zu bytes\n", vornex::bench::bigPage().size());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  printRatio(reporter, "BM_MirrorWholePage/iterations:10", "BM_BrowserDocumentFetch/iterations:10");
+  benchmark::Shutdown();
+  delete rig();
+  return 0;
+}

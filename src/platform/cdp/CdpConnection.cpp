@@ -1,0 +1,281 @@
+#include "platform/cdp/CdpConnection.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+extern char** environ;
+
+namespace vornex::cdp {
+
+// What the reader thread shares with the connection: replies by id, and whether the pipe is
+// still open. Events are posted to the loop holding it weakly, so a connection that is gone
+// drops them.
+struct CdpConnection::Shared {
+  std::mutex mutex;
+  std::condition_variable replied;
+  std::map<long long, Json> replies;
+  std::set<long long> ignored;  // commands whose replies nobody waits for
+  bool open = true;
+  bool closing = false;
+  CdpConnection* owner = nullptr;  // touched on the loop's thread only
+};
+
+std::vector<std::string> chromiumArguments(const LaunchOptions& o, bool runningAsRoot) {
+  std::vector<std::string> a = {
+      "--remote-debugging-pipe",
+      "--user-data-dir=" + o.profileFolder,
+      // The program's decision is the one that counts.
+      "--disable-popup-blocking",
+      "--no-first-run",
+      "--no-default-browser-check",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--disable-quic",
+  };
+  if (o.headless) {
+    a.push_back("--headless=new");
+    a.push_back("--disable-gpu");
+  }
+  if (o.noStartupWindow) a.push_back("--no-startup-window");
+  // Its sandbox refuses to run as root; nowhere else is it turned off.
+  if (runningAsRoot) a.push_back("--no-sandbox");
+  a.insert(a.end(), o.extraArguments.begin(), o.extraArguments.end());
+  return a;
+}
+
+CdpConnection::CdpConnection(platform::IMessageLoop& loop) : loop_(loop) {}
+
+CdpConnection::~CdpConnection() { close(); }
+
+bool CdpConnection::connected() const {
+  if (!shared_) return false;
+  std::lock_guard<std::mutex> g(shared_->mutex);
+  return shared_->open;
+}
+
+std::string CdpConnection::lastError() const { return lastError_; }
+
+bool CdpConnection::launch(const LaunchOptions& o) {
+  close();
+  lastError_.clear();
+  if (access(o.program.c_str(), X_OK) != 0) {
+    lastError_ = "the browser " + o.program + " is not installed";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(o.profileFolder, ec);
+  ::chmod(o.profileFolder.c_str(), 0700);
+  // What the program writes goes through a socket, so that a browser that died makes a write
+  // fail instead of raising SIGPIPE; the browser reads it as it reads a pipe.
+  int toB[2], fromB[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toB) != 0) return false;
+  if (pipe2(fromB, O_CLOEXEC) != 0) {
+    ::close(toB[0]);
+    ::close(toB[1]);
+    return false;
+  }
+  // The child's ends go above 10 first, so that moving them to 3 and 4 never lands on itself.
+  int childIn = fcntl(toB[0], F_DUPFD_CLOEXEC, 10);
+  int childOut = fcntl(fromB[1], F_DUPFD_CLOEXEC, 10);
+  ::close(toB[0]);
+  ::close(fromB[1]);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, childIn, 3);
+  posix_spawn_file_actions_adddup2(&fa, childOut, 4);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  std::string log = o.profileFolder + "/browser.log";
+  posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> args = chromiumArguments(o, geteuid() == 0);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(o.program.c_str()));
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  // The browser gets a process group of its own, so that its helpers end with it.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, o.program.c_str(), &fa, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  ::close(childIn);
+  ::close(childOut);
+  if (rc != 0) {
+    ::close(toB[1]);
+    ::close(fromB[0]);
+    lastError_ = std::string("the browser could not be started: ") + std::strerror(rc);
+    return false;
+  }
+  pid_ = pid;
+  toBrowser_ = toB[1];
+  shared_ = std::make_shared<Shared>();
+  shared_->owner = this;
+  reader_ = std::thread(&CdpConnection::readLoop, this, shared_, fromB[0]);
+  return true;
+}
+
+void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
+  std::string buffer;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    buffer.append(chunk, static_cast<std::size_t>(n));
+    std::size_t start = 0;
+    for (;;) {
+      auto end = buffer.find('\0', start);
+      if (end == std::string::npos) break;
+      Json msg = Json::parse(buffer.begin() + static_cast<std::ptrdiff_t>(start), buffer.begin() + static_cast<std::ptrdiff_t>(end),
+                             nullptr, false);
+      start = end + 1;
+      if (msg.is_discarded() || !msg.is_object()) continue;
+      if (auto id = msg.find("id"); id != msg.end() && id->is_number_integer()) {
+        long long replyId = id->get<long long>();
+        std::lock_guard<std::mutex> g(shared->mutex);
+        if (shared->ignored.erase(replyId) > 0) continue;
+        shared->replies[replyId] = std::move(msg);
+        shared->replied.notify_all();
+        continue;
+      }
+      std::weak_ptr<Shared> weak = shared;
+      auto holder = std::make_shared<Json>(std::move(msg));
+      auto at = std::chrono::steady_clock::now();
+      loop_.post([weak, holder, at] {
+        auto s = weak.lock();
+        if (!s || !s->owner || s->closing) return;
+        auto* self = s->owner;
+        if (!self->onEvent_) return;
+        self->eventAt_ = at;
+        const Json& m = *holder;
+        std::string method = m.value("method", "");
+        std::string session = m.value("sessionId", "");
+        static const Json kEmpty = Json::object();
+        auto p = m.find("params");
+        self->onEvent_(method, p != m.end() ? *p : kEmpty, session);
+      });
+    }
+    buffer.erase(0, start);
+  }
+  ::close(fd);
+  {
+    std::lock_guard<std::mutex> g(shared->mutex);
+    shared->open = false;
+    shared->replied.notify_all();
+  }
+  std::weak_ptr<Shared> weak = shared;
+  loop_.post([weak] {
+    auto s = weak.lock();
+    if (!s || !s->owner || s->closing) return;
+    if (s->owner->onClosed_) s->owner->onClosed_();
+  });
+}
+
+bool CdpConnection::writeMessage(const std::string& text) {
+  if (toBrowser_ < 0) return false;
+  std::string out = text;
+  out.push_back('\0');
+  const char* p = out.data();
+  std::size_t left = out.size();
+  while (left > 0) {
+    ssize_t n = ::send(toBrowser_, p, left, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool CdpConnection::send(const std::string& method, const Json& params, const std::string& session) {
+  if (!connected()) return false;
+  Json m = {{"id", ++nextId_}, {"method", method}, {"params", params}};
+  if (!session.empty()) m["sessionId"] = session;
+  {
+    std::lock_guard<std::mutex> g(shared_->mutex);
+    shared_->ignored.insert(nextId_);
+  }
+  return writeMessage(m.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::optional<Json> CdpConnection::call(const std::string& method, const Json& params, const std::string& session, int timeoutMs) {
+  if (!connected()) {
+    lastError_ = "the browser is not running";
+    return std::nullopt;
+  }
+  long long id = ++nextId_;
+  Json m = {{"id", id}, {"method", method}, {"params", params}};
+  if (!session.empty()) m["sessionId"] = session;
+  if (!writeMessage(m.dump(-1, ' ', false, Json::error_handler_t::replace))) {
+    lastError_ = "the browser's pipe is closed";
+    return std::nullopt;
+  }
+  int wait = timeoutMs >= 0 ? timeoutMs : timeoutMs_;
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  bool got = shared_->replied.wait_for(lock, std::chrono::milliseconds(wait),
+                                       [&] { return shared_->replies.count(id) > 0 || !shared_->open; });
+  auto it = shared_->replies.find(id);
+  if (!got || it == shared_->replies.end()) {
+    lastError_ = shared_->open ? method + ": no reply in time" : "the browser is gone";
+    if (shared_->open) shared_->ignored.insert(id);
+    return std::nullopt;
+  }
+  Json reply = std::move(it->second);
+  shared_->replies.erase(it);
+  lock.unlock();
+  if (auto e = reply.find("error"); e != reply.end()) {
+    lastError_ = method + ": " + e->value("message", std::string("error"));
+    return std::nullopt;
+  }
+  auto r = reply.find("result");
+  return r != reply.end() ? *r : Json::object();
+}
+
+void CdpConnection::close() {
+  if (!shared_) return;
+  {
+    std::lock_guard<std::mutex> g(shared_->mutex);
+    shared_->closing = true;
+  }
+  if (connected()) {
+    Json m = {{"id", ++nextId_}, {"method", "Browser.close"}, {"params", Json::object()}};
+    writeMessage(m.dump());
+  }
+  if (toBrowser_ >= 0) ::close(toBrowser_);
+  toBrowser_ = -1;
+  if (pid_ > 0) {
+    // A browser that does not go within two seconds is ended.
+    for (int i = 0; i < 200; ++i) {
+      if (waitpid(static_cast<pid_t>(pid_), nullptr, WNOHANG) != 0) {
+        pid_ = 0;
+        break;
+      }
+      usleep(10000);
+    }
+    if (pid_ > 0) {
+      ::kill(-static_cast<pid_t>(pid_), SIGKILL);
+      waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+      pid_ = 0;
+    }
+  }
+  if (reader_.joinable()) reader_.join();
+  shared_->owner = nullptr;
+  shared_.reset();
+}
+
+}  // namespace vornex::cdp

@@ -1,0 +1,58 @@
+// Starting the real browser: the command line it gets (a pipe and no port, a profile of its own,
+// the program's decision over the browser's own pop-up blocker, the sandbox kept unless running as
+// root), and a browser that can't be started.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/cdp/CdpBrowsers.h"
+#include "platform/posix/PosixClock.h"
+#include "platform/posix/PosixLoop.h"
+
+using namespace vornex;
+
+namespace {
+
+bool has(const std::vector<std::string>& args, const std::string& a) {
+  return std::find(args.begin(), args.end(), a) != args.end();
+}
+
+TEST(CdpLaunchTest, TheBrowsersCommandLine) {
+  struct Case {
+    bool headless;
+    bool root;
+  };
+  for (auto c : {Case{true, true}, Case{true, false}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.headless ? "headless" : "shown") + (c.root ? " as root" : " as a user"));
+    cdp::LaunchOptions o;
+    o.profileFolder = "/home/jo/.local/share/Ad Vornex/browser";
+    o.headless = c.headless;
+    auto args = cdp::chromiumArguments(o, c.root);
+    EXPECT_TRUE(has(args, "--remote-debugging-pipe"));
+    EXPECT_TRUE(has(args, "--user-data-dir=/home/jo/.local/share/Ad Vornex/browser"));
+    EXPECT_TRUE(has(args, "--disable-popup-blocking"));
+    EXPECT_EQ(has(args, "--no-sandbox"), c.root);
+    EXPECT_EQ(has(args, "--headless=new"), c.headless);
+    EXPECT_TRUE(std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("--remote-debugging-port", 0) == 0; }));
+  }
+}
+
+TEST(CdpLaunchTest, ABrowserThatCantBeStartedOpensNoWindow) {
+  posix::PosixClock clock;
+  posix::PosixLoop loop(clock);
+  cdp::CdpBrowsers::Options o;
+  o.launch.program = "/nonexistent/chromium";
+  o.launch.profileFolder = ::testing::TempDir() + "vornex-no-browser";
+  cdp::CdpBrowsers browsers(loop, o);
+  EXPECT_EQ(browsers.open("http://127.0.0.1/"), 0);
+  EXPECT_NE(browsers.lastError().find("not installed"), std::string::npos) << browsers.lastError();
+  EXPECT_FALSE(browsers.running());
+  auto shell = browsers.shellWindows();
+  ASSERT_TRUE(shell);
+  EXPECT_EQ(shell->count(), 0);
+  EXPECT_TRUE(browsers.internet().cacheEntries("").empty());
+  EXPECT_FALSE(browsers.internet().getCookie("http://a.com/", ""));
+  EXPECT_FALSE(browsers.internet().clearCache());
+}
+
+}  // namespace

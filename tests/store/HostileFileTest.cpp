@@ -1,0 +1,200 @@
+// Files that are hostile or broken: entity bombs, files too large to read, litter from saves that
+// were cut short beside files the user named, modes and owners of the documents and their folder,
+// user names too long for a file name, and link texts holding characters XML can't carry.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "StoreFixture.h"
+#include "store/AppData.h"
+#include "store/XPathQuote.h"
+#include "store/XmlDoc.h"
+
+namespace vornex::store {
+namespace {
+
+using testing::StoreTest;
+namespace fs = std::filesystem;
+
+unsigned modeOf(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// A settings document whose few kilobytes of declarations stand for gigabytes of text.
+std::string entityBomb() {
+  std::string s = "<?xml version=\"1.0\"?>\n<!DOCTYPE options [\n<!ENTITY a \"" + std::string(1000, 'x') + "\">\n";
+  std::string uses;
+  for (int i = 0; i < 2000; ++i) uses += "&a;";
+  s += "]>\n<options><startup><home_page>" + uses + "</home_page></startup>";
+  for (int i = 0; i < 20; ++i) s += "<x>" + uses + "</x>";
+  return s + "</options>\n";
+}
+
+struct RefusedCase {
+  const char* what;
+  std::string content;
+  const char* why;
+};
+
+class RefusedDocuments : public StoreTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedDocuments, AreKeptAsideQuicklyAndTheDefaultsTakeTheirPlace) {
+  const RefusedCase& c = GetParam();
+  auto start = std::chrono::steady_clock::now();
+  clsXMLdom& d = openWith("options", c.content);
+  // Nothing of the entities was expanded: no waiting, no memory spent on them.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+  EXPECT_EQ(d.value("tempfiles_older"), "168") << c.what;
+  EXPECT_EQ(d.KeptAside(), pathOf("options") + ".unreadable") << c.what;
+  EXPECT_EQ(readRaw(pathOf("options") + ".unreadable"), c.content) << c.what;
+  EXPECT_EQ(d.WhyNotUsed(), c.why) << c.what;
+  EXPECT_EQ(readRaw(pathOf("options")), resource("options")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entities, RefusedDocuments,
+    ::testing::Values(
+        RefusedCase{"an entity used many times", entityBomb(), "declares entities"},
+        RefusedCase{"an entity that is never used",
+                    "<?xml version=\"1.0\"?><!DOCTYPE options [<!ENTITY a \"x\">]><options><startup/></options>",
+                    "declares entities"},
+        RefusedCase{"a parameter entity",
+                    "<?xml version=\"1.0\"?><!DOCTYPE options [<!ENTITY % p \"\">]><options><startup/></options>",
+                    "declares entities"},
+        RefusedCase{"a reference to an entity of an outside subset",
+                    "<?xml version=\"1.0\"?><!DOCTYPE options SYSTEM \"/etc/passwd\"><options><startup>&x;</startup></options>",
+                    "refers to an entity"}));
+
+TEST_F(StoreTest, TheFiveCharacterEntitiesAndCharacterReferencesAreStillText) {
+  clsXMLdom& d = openWith("options",
+                          "<?xml version=\"1.0\"?><options><startup><home_page>a&amp;b&lt;&#233;</home_page></startup></options>");
+  EXPECT_EQ(d.value("home_page"), "a&b<\xC3\xA9");
+  EXPECT_TRUE(d.KeptAside().empty());
+}
+
+TEST_F(StoreTest, AFileLargerThanAnyDocumentIsKeptAsideUnread) {
+  writeRaw(pathOf("adcontrol"), "");
+  // Sparse: as large as it says, without the disk space.
+  fs::resize_file(pathOf("adcontrol"), kMaxDocumentBytes + 1);
+  clsXMLdom& d = col.Open("adcontrol", false);
+  EXPECT_EQ(d.KeptAside(), pathOf("adcontrol") + ".toolarge");
+  EXPECT_EQ(fs::file_size(pathOf("adcontrol") + ".toolarge"), kMaxDocumentBytes + 1);
+  EXPECT_EQ(d.value("link"), "www.advornex.example");
+  EXPECT_EQ(readRaw(pathOf("adcontrol")), resource("adcontrol"));
+}
+
+TEST_F(StoreTest, ADocumentAtTheSizeLimitIsStillRead) {
+  std::string doc = resource("stats");
+  std::string padded = doc + std::string(kMaxDocumentBytes - doc.size(), '\n');
+  clsXMLdom& d = openWith("stats", padded);
+  EXPECT_TRUE(d.KeptAside().empty());
+  EXPECT_EQ(d.value("crunch_cookies"), "0");
+}
+
+TEST_F(StoreTest, OnlyTheLitterOfInterruptedSavesIsSweptNeverTheUsersOwnFiles) {
+  col.OpenAll(false);
+  const std::string litter = dataFolder() + "/.jo_options.xml.vornex-tmp-a1B2c3";
+  writeRaw(litter, "<?xml version=\"1.0\"?><opt");
+  const char* mine[] = {".backup", ".250101", ".old123", ".XXXXXX", ".a1B2c3"};
+  for (const char* m : mine) writeRaw(pathOf("options") + m, "mine");
+  writeRaw(dataFolder() + "/.jo_options.xml.vornex-tmp-a1B2c3.keep", "mine");
+  col.Open("options", false);
+  EXPECT_FALSE(exists(litter));
+  EXPECT_NE(desk.transcript().text().find("left by a write that did not finish"), std::string::npos);
+  for (const char* m : mine) EXPECT_EQ(readRaw(pathOf("options") + m), "mine") << m;
+  EXPECT_EQ(readRaw(dataFolder() + "/.jo_options.xml.vornex-tmp-a1B2c3.keep"), "mine");
+}
+
+TEST_F(StoreTest, DocumentsAndTheirFolderAreTheUsersAlone) {
+  col.OpenAll(false);
+  EXPECT_EQ(modeOf(dataFolder()), 0700u);
+  EXPECT_EQ(modeOf(pathOf("passwordcontrol")), 0600u);
+  // Loosened since (by hand, by a copy): private again at the next start and save.
+  ::chmod(pathOf("options").c_str(), 0644);
+  ::chmod(dataFolder().c_str(), 0755);
+  clsXMLdom& d = col.Open("options", false);
+  EXPECT_EQ(modeOf(dataFolder()), 0700u);
+  ASSERT_TRUE(d.Save());
+  EXPECT_EQ(modeOf(pathOf("options")), 0600u);
+}
+
+TEST_F(StoreTest, SavingOverALinkNeverTakesTheTargetsMode) {
+  col.OpenAll(false);
+  const std::string elsewhere = desk.sandbox().root() + "/elsewhere.xml";
+  writeRaw(elsewhere, resource("options"));
+  ::chmod(elsewhere.c_str(), 0644);
+  fs::remove(pathOf("options"));
+  fs::create_symlink(elsewhere, pathOf("options"));
+  clsXMLdom& d = col.Open("options", false);
+  ASSERT_TRUE(d.Save());
+  // The link is replaced by the user's own file; what it pointed to is untouched.
+  EXPECT_FALSE(fs::is_symlink(pathOf("options")));
+  EXPECT_EQ(modeOf(pathOf("options")), 0600u);
+  EXPECT_EQ(modeOf(elsewhere), 0644u);
+}
+
+TEST_F(StoreTest, ADataFolderOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to make a folder of another user";
+  fs::create_directories(dataFolder());
+  ASSERT_EQ(::chown(dataFolder().c_str(), 65534, 65534), 0);
+  ::chmod(dataFolder().c_str(), 0777);
+  // A planted password guard that is switched off.
+  writeRaw(pathOf("passwordcontrol"), "<?xml version=\"1.0\"?><passwordcontrol><options><pcenable>0</pcenable></options></passwordcontrol>");
+  std::string problem;
+  EXPECT_EQ(AppData_Get(desk.folders(), desk.files(), 2, false, &problem), "");
+  EXPECT_NE(problem.find("belongs to another user"), std::string::npos) << problem;
+  clsXMLdom& d = col.Open("passwordcontrol", false);
+  EXPECT_EQ(d.FilePath(), "");
+  // The defaults, in memory; the planted file is neither read nor written.
+  EXPECT_EQ(d.value("mnu_exit"), "-1");
+  EXPECT_FALSE(d.Save());
+  EXPECT_EQ(modeOf(dataFolder()), 0777u);
+}
+
+TEST_F(StoreTest, ALongUserNameStillNamesAFileOfItsOwn) {
+  const std::string a = std::string(240, 'a') + "1", b = std::string(240, 'a') + "2";
+  // Two-byte characters are never cut in half.
+  const std::string c = std::string(1, 'x') + [] {
+    std::string s;
+    for (int i = 0; i < 150; ++i) s += "\xC3\xA9";
+    return s;
+  }();
+  for (const std::string& user : {a, b, c}) {
+    const std::string part = SafeUserPart(user);
+    EXPECT_LE(part.size() + std::string("_passwordcontrol.xml").size() + 19, 255u);
+    EXPECT_EQ(part, SafeUserPart(user)) << "the same every time";
+    EXPECT_NE((static_cast<unsigned char>(part[part.find('~') - 1]) & 0xC0), 0xC0u);
+  }
+  EXPECT_NE(SafeUserPart(a), SafeUserPart(b));
+  EXPECT_EQ(SafeUserPart("jo"), "jo");
+
+  col.SetUserName(a);
+  clsXMLdom& d = col.Open("passwordcontrol", false);
+  ASSERT_TRUE(exists(d.FilePath())) << d.FilePath();
+  d.value("pcenable", "-1");
+  EXPECT_TRUE(d.Save());
+  EXPECT_EQ(col.Open("passwordcontrol", false).value("pcenable"), "-1");
+}
+
+TEST_F(StoreTest, ALinkHoldingANulFindsTheRuleItWasStoredAs) {
+  col.OpenAll(false);
+  const std::string link = std::string("ads.example/p\0x.html", 20);
+  clsXMLrecordset rs(col);
+  rs.Source("adcontrol");
+  rs.AddNew("link", link);
+  rs.SetField("auto_added", "Yes");
+  rs.Filter("link = " + XPathLiteral(link) + " and auto_added = 'Yes'");
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.GetField("link"), "ads.example/p x.html");
+  // A filter built by hand around a NUL is refused whole, never cut at the NUL.
+  rs.Filter(std::string("link = 'ads.example/p\0' or 1=1", 29));
+  EXPECT_EQ(rs.RecordCount(), 0);
+  EXPECT_EQ(XPathLiteral(std::string("a\0b", 3)), "'a b'");
+}
+
+}  // namespace
+}  // namespace vornex::store
