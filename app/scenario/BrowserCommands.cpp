@@ -511,6 +511,11 @@ void pageCommand(Runner& r, const Statement& s) {
 
 std::shared_ptr<SimBrowser> NeedBrowser(Runner& r, const std::string& ref) { return needBrowser(r, ref); }
 
+void NameBrowser(Runner& r, const std::string& name, platform::WindowHandle handle) {
+  if (isNumber(name)) throw ScenarioError("a window name must not be a number");
+  r.ext<BrowserNames>().names[name] = handle;
+}
+
 void registerBrowserCommands(Registry& reg) {
   reg.add("ie",
           "Runs a browser utility as the program does (in a process of its own) and shows its answer: opening an "

@@ -11,6 +11,7 @@ void registerAllCommands(Registry& registry) {
   registerSettingsCommands(registry);
   registerSystemCommands(registry);
   registerShellCommands(registry);
+  registerTrackerCommands(registry);
   registerPopupCommands(registry);
 }
 

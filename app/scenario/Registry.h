@@ -91,6 +91,7 @@ void registerAdControlCommands(Registry& registry);
 void registerSettingsCommands(Registry& registry);
 void registerSystemCommands(Registry& registry);
 void registerShellCommands(Registry& registry);
+void registerTrackerCommands(Registry& registry);
 void registerPopupCommands(Registry& registry);
 
 }  // namespace vornex::scenario

@@ -4,6 +4,7 @@
 
 #include "common/Text.h"
 #include "shell/frmMM.h"
+#include "state/DownloadExtensions.h"
 #include "store/XmlDoc.h"
 
 namespace vornex::scenario {
@@ -31,32 +32,76 @@ std::unique_ptr<browser::IBrowserTracker> ShellStandIns::TrackerFactory::Create(
   return t;
 }
 
-StandInTracker::StandInTracker(ShellStandIns& s) : s_(s) {}
-StandInTracker::~StandInTracker() { s_.say("tracker", "dropped"); }
+StandInTracker::StandInTracker(ShellStandIns& s)
+    : s_(s), inner_(s.program ? s.program->BrowserTrackers().Create() : nullptr) {
+  s_.tracker = this;
+}
+
+StandInTracker::~StandInTracker() {
+  if (s_.tracker == this) s_.tracker = nullptr;
+  inner_.reset();
+  s_.say("tracker", "dropped");
+}
+
+browser::clsIEcollection* StandInTracker::Collection() { return dynamic_cast<browser::clsIEcollection*>(inner_.get()); }
 
 bool StandInTracker::initialize() {
-  bool ok = !s_.trackers.failNext;
+  bool ok = !s_.trackers.failNext && inner_ && inner_->initialize();
   s_.trackers.failNext = false;
   s_.say("tracker", "initialize -> " + yes(ok));
   return ok;
 }
 
-void StandInTracker::Start() { s_.say("tracker", "Start"); }
-
-std::string StandInTracker::ActiveBrowsers() const {
-  auto& w = s_.desk.windows();
-  std::string list;
-  for (WindowHandle h : w.topLevel()) {
-    const auto* win = w.find(h);
-    if (win && text::iequals(win->spec.className, "IEFrame")) list += (list.empty() ? ";" : "") + std::to_string(h) + ";";
-  }
-  return list;
+void StandInTracker::Start() {
+  s_.say("tracker", "Start");
+  if (inner_) inner_->Start();
 }
+
+std::string StandInTracker::ActiveBrowsers() const { return inner_ ? inner_->ActiveBrowsers() : std::string(); }
 
 void StandInTracker::CloseBrowser(const std::string& key) {
   s_.say("tracker", "CloseBrowser " + key);
-  if (s_.program) ++s_.program->State().cleanedItems;
-  s_.platform().windows.postClose(static_cast<WindowHandle>(text::toInt32Or0(key)));
+  if (inner_) inner_->CloseBrowser(key);
+}
+
+// --- Browser-side password dialog -------------------------------------------------------------
+
+std::unique_ptr<password::ILoginDialog> StandInLoginDialogs::Create(std::function<void(bool)> closedDown) {
+  return std::make_unique<StandInLoginDialog>(s_, std::move(closedDown));
+}
+
+StandInLoginDialog::StandInLoginDialog(ShellStandIns& s, std::function<void(bool)> closedDown)
+    : s_(s), closedDown_(std::move(closedDown)) {}
+
+StandInLoginDialog::~StandInLoginDialog() {
+  if (s_.loginDialog == this) s_.loginDialog = nullptr;
+}
+
+void StandInLoginDialog::Show() {
+  shown_ = true;
+  s_.loginDialog = this;
+  s_.say("login", "shown, reason " + Transcript::quote(m_sMenu) + ", address " + Transcript::quote(m_vURL));
+}
+
+void StandInLoginDialog::Focus() { s_.say("login", "focused"); }
+
+void StandInLoginDialog::Unload() {
+  if (!shown_) return;
+  shown_ = false;
+  if (s_.loginDialog == this) s_.loginDialog = nullptr;
+  s_.say("login", "unloaded");
+}
+
+void StandInLoginDialog::Answer(bool ok) {
+  s_.say("login", ok ? "answered OK" : "cancelled");
+  if (ok && s_.program) {
+    auto& st = s_.program->State();
+    const DateTime now = s_.platform().clock.now();
+    st.loginTime = now;
+    st.lastClickTime = now;
+  }
+  auto closedDown = closedDown_;
+  if (closedDown) closedDown(ok);
 }
 
 // --- Notifier ----------------------------------------------------------------------------------
@@ -113,6 +158,8 @@ void StandInCleaning::CleanCookies(bool quiet) {
   s_.say("cleaning", "CleanCookies(" + yes(quiet) + ")");
   pauses("Cleaning cookies...");
 }
+
+void StandInCleaning::CleanHistory() { s_.say("cleaning", "CleanHistory"); }
 
 void StandInCleaning::CleanCheckedOptions(const xmlDoc* settings) {
   s_.say("cleaning", "CleanCheckedOptions(" + which(settings) + ")");
@@ -246,6 +293,11 @@ void StandInSettings::applySetting(const std::string& document, const std::strin
     else if (key == "enable_tempfolder_cleaning") st.tempFolderCleaning = on;
     else if (key == "tempfolder_interval")
       st.tempFolderIntervalMinutes = static_cast<std::int32_t>(std::lround(text::leadingNumber(value) * 60));
+    else if (key == "home_page") st.homePage = value;
+    else if (key == "home_page_lock") st.homePageLock = on;
+    else if (key == "history_links") st.historyLinks = on;
+    else if (key == "smart_allow") st.smartAllow = on;
+    else if (key == "disable_script_errors") st.scriptDebuggerWanted = on ? "yes" : "no";
   } else if (document == "configure") {
     if (key == "enabled") {
       st.enabled = on;
@@ -256,10 +308,21 @@ void StandInSettings::applySetting(const std::string& document, const std::strin
       for (auto& a : st.annoyances)
         if (shell::basMain::CounterTag(a.label) == key) a.enabled = on;
   } else if (document == "passwordcontrol") {
+    const std::int32_t n = text::toInt32Or0(value);
     if (key == "pcenable") st.passwordProtection = on;
     else if (key == state::kOffendingWordsKey) st.protectedCommands[state::kMnuOffending] = on;
+    else if (key == "exp_internet") st.expInternet = on;
+    else if (key == "exp_windows") st.expWindows = on;
+    else if (key == "exp_inactivity") st.expInactivity = on;
+    else if (key == "exp_inactivity_minutes") st.expInactivityMinutes = n;
+    else if (key == "exp_when") st.expWhen = n;
+    else if (key == "exp_every_minutes") st.expEveryMinutes = n;
+    else if (key == "dwn_block") st.dwnBlock = on;
+    else if (key == "dwn_ext") st.downloadExtensions = state::NormaliseDownloadExtensions(value);
     for (int i = 0; i < state::kProtectedCommandCount; ++i)
       if (key == state::kProtectedCommandKeys[i]) st.protectedCommands[static_cast<std::size_t>(i)] = on;
+    st.passwordRequired = st.passwordProtection && (st.expInternet || st.expWindows) &&
+                          (st.expWhen != 2 || st.expInactivityMinutes != 0 || st.dwnBlock);
   }
 }
 

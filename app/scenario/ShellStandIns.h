@@ -4,15 +4,18 @@
 // application. Each does the least that makes the shell's calls visible: it writes a transcript
 // line for every call (sources "tracker", "notifier", "cleaning", "config", "about", "settings")
 // and keeps the state the shell asks about.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "browser/IBrowserTracker.h"
+#include "browser/clsIEcollection.h"
 #include "cleaning/ICleaning.h"
 #include "config/IAboutWindow.h"
 #include "config/IConfigWindow.h"
 #include "config/ISettingsApplication.h"
 #include "notifier/INotifier.h"
+#include "password/ILoginDialog.h"
 #include "platform/sim/SimDesktop.h"
 #include "shell/basMain.h"
 
@@ -20,7 +23,8 @@ namespace vornex::scenario {
 
 class ShellStandIns;
 
-// Tracks the top-level windows of class "IEFrame": each is a browser window.
+// The program's own tracker of the browser windows, with a transcript line for each call the shell
+// makes, and a way to make the next one fail to initialize.
 class StandInTracker : public browser::IBrowserTracker {
  public:
   explicit StandInTracker(ShellStandIns& s);
@@ -29,6 +33,37 @@ class StandInTracker : public browser::IBrowserTracker {
   void Start() override;
   std::string ActiveBrowsers() const override;
   void CloseBrowser(const std::string& key) override;
+  // The real tracker inside.
+  browser::clsIEcollection* Collection();
+
+ private:
+  ShellStandIns& s_;
+  std::unique_ptr<browser::IBrowserTracker> inner_;
+};
+
+// The browser-side password dialog: shown (a transcript line with its reason and address) and
+// answered by the script ("login answer ok|cancel").
+class StandInLoginDialog : public password::ILoginDialog {
+ public:
+  StandInLoginDialog(ShellStandIns& s, std::function<void(bool)> closedDown);
+  ~StandInLoginDialog() override;
+  void Show() override;
+  void Focus() override;
+  void Unload() override;
+  // The user answers: OK after a right password (the login is recorded as the real dialog does),
+  // or Cancel.
+  void Answer(bool ok);
+
+ private:
+  ShellStandIns& s_;
+  std::function<void(bool)> closedDown_;
+  bool shown_ = false;
+};
+
+class StandInLoginDialogs : public password::ILoginDialogFactory {
+ public:
+  explicit StandInLoginDialogs(ShellStandIns& s) : s_(s) {}
+  std::unique_ptr<password::ILoginDialog> Create(std::function<void(bool)> closedDown) override;
 
  private:
   ShellStandIns& s_;
@@ -62,6 +97,7 @@ class StandInCleaning : public cleaning::ICleaning {
   void CleanCheckedOptions(const xmlDoc* settings) override;
   void CleanTempFolder(const xmlDoc* settings, bool noActivityPause) override;
   void DeleteTempFile(const std::string& name) override;
+  void CleanHistory() override;
   // The next run stops as if the user had become active.
   bool pauseNext = false;
 
@@ -143,7 +179,9 @@ class ShellStandIns {
   };
 
   shell::ProgramParts Parts() {
-    return {&trackers, &notifier, &cleaning, &configWindows, &about, &settings, nullptr};
+    shell::ProgramParts parts{&trackers, &notifier, &cleaning, &configWindows, &about, &settings, nullptr};
+    parts.loginDialogs = &loginDialogs;
+    return parts;
   }
   void say(const std::string& source, const std::string& text) { desk.transcript().line(source, text); }
   platform::Platform& platform() { return process.platform(); }
@@ -157,6 +195,10 @@ class ShellStandIns {
   StandInConfigWindows configWindows;
   StandInAbout about;
   StandInSettings settings;
+  StandInLoginDialogs loginDialogs{*this};
+  // The tracker the program holds now, and the browser-side password dialog shown now; null when none.
+  StandInTracker* tracker = nullptr;
+  StandInLoginDialog* loginDialog = nullptr;
 };
 
 }  // namespace vornex::scenario

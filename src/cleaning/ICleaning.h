@@ -19,6 +19,10 @@ class ICleaning {
   virtual void CleanTempFolder(const xmlDoc* settings, bool noActivityPause) = 0;
   // name: a file name inside the temp folder.
   virtual void DeleteTempFile(const std::string& name) = 0;
+  // The history step: the cache walk over history entries, then the browser's history list (at
+  // most one run at a time). Runs when a browser window goes with `history_links` on. A cleaning
+  // part without a history step leaves the history alone.
+  virtual void CleanHistory() {}
 };
 
 // Where no cleaning component is present: nothing is cleaned.

@@ -36,7 +36,15 @@ basMain::basMain(platform::Platform& platform, std::string commandLine)
       reg_(platform.registry, state_.settingsRoot),
       sys_(platform, state_, reg_),
       col_(store::StoreContext{platform.files, platform.folders, 2, "anyuser"}),
-      nullSettings_(state_, col_) {}
+      nullSettings_(state_, col_) {
+  Connect(ProgramParts{});
+}
+
+void basMain::Connect(const ProgramParts& parts) {
+  parts_ = parts;
+  browserTrackers_ = std::make_unique<browser::clsIEcollectionFactory>(p_, state_, browserHost_, NavigationGuard(),
+                                                                       CookieHooks(), LoginDialogs());
+}
 
 basMain::~basMain() {
   // The window goes first: nothing it started may reach the objects below afterwards.

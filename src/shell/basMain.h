@@ -12,14 +12,19 @@
 #include <string>
 
 #include "browser/IBrowserTracker.h"
+#include "browser/ICookieHooks.h"
+#include "browser/INavigationGuard.h"
+#include "browser/clsIEcollection.h"
 #include "browser/basIE_Utilities.h"
 #include "cleaning/ICleaning.h"
 #include "config/IAboutWindow.h"
 #include "config/IConfigWindow.h"
 #include "config/ISettingsApplication.h"
 #include "notifier/INotifier.h"
+#include "password/ILoginDialog.h"
 #include "password/IPasswordDialog.h"
 #include "platform/Platform.h"
+#include "shell/BrowserHost.h"
 #include "shell/StateNames.h"
 #include "shell/basSystem.h"
 #include "shell/clsSystemTray.h"
@@ -52,6 +57,11 @@ struct ProgramParts {
   config::IAboutWindow* about = nullptr;
   config::ISettingsApplication* settings = nullptr;
   password::IPasswordDialog* password = nullptr;
+  // The hooks of the browser windows' handlers into the content filter and navigation guard, the
+  // cookie engine and the browser-side password dialog.
+  browser::INavigationGuard* navigationGuard = nullptr;
+  browser::ICookieHooks* cookieHooks = nullptr;
+  password::ILoginDialogFactory* loginDialogs = nullptr;
 };
 
 class basMain {
@@ -62,7 +72,7 @@ class basMain {
   basMain& operator=(const basMain&) = delete;
 
   // Before Main.
-  void Connect(const ProgramParts& parts) { parts_ = parts; }
+  void Connect(const ProgramParts& parts);
 
   // The entry: single-instance check, settings, timers. Returns with the program running (or
   // ended, see Ended).
@@ -121,7 +131,13 @@ class basMain {
   int ExitCode() const { return exitCode_; }
 
   // The connected parts, or what stands for an absent one.
-  browser::IBrowserTrackerFactory& Trackers() { return parts_.trackers ? *parts_.trackers : nullTrackers_; }
+  browser::IBrowserTrackerFactory& Trackers() { return parts_.trackers ? *parts_.trackers : *browserTrackers_; }
+  // The tracker of the shell's browser windows over this program's services.
+  browser::IBrowserTrackerFactory& BrowserTrackers() { return *browserTrackers_; }
+  browser::IBrowserHost& Host() { return browserHost_; }
+  browser::INavigationGuard& NavigationGuard() { return parts_.navigationGuard ? *parts_.navigationGuard : nullGuard_; }
+  browser::ICookieHooks& CookieHooks() { return parts_.cookieHooks ? *parts_.cookieHooks : nullCookies_; }
+  password::ILoginDialogFactory& LoginDialogs() { return parts_.loginDialogs ? *parts_.loginDialogs : noLogins_; }
   notifier::INotifier& Notifier() { return parts_.notifier ? *parts_.notifier : nullNotifier_; }
   cleaning::ICleaning& Cleaning() { return parts_.cleaning ? *parts_.cleaning : nullCleaning_; }
   config::IConfigWindowFactory& ConfigWindows() { return parts_.configWindows ? *parts_.configWindows : noConfigWindows_; }
@@ -146,7 +162,12 @@ class basMain {
   store::clsXMLCol col_;
 
   ProgramParts parts_;
-  browser::NullBrowserTrackerFactory nullTrackers_;
+  browser::NullNavigationGuard nullGuard_;
+  browser::NullCookieHooks nullCookies_;
+  password::NoLoginDialogFactory noLogins_;
+  BrowserHost browserHost_{*this};
+  // Made afresh by Connect, over the hooks connected then.
+  std::unique_ptr<browser::IBrowserTrackerFactory> browserTrackers_;
   notifier::NullNotifier nullNotifier_;
   cleaning::NullCleaning nullCleaning_;
   config::NoConfigWindowFactory noConfigWindows_;

@@ -121,7 +121,12 @@ bool SimBrowser::beforeNavigate(const std::shared_ptr<dom::Window>& target, bool
   auto self = shared_from_this();
   platform::BeforeNavigate2Args a{dispFor(target, isTop), url, flags, frameName, postData, headers, false};
   events_.fire([&](platform::IWebBrowserEvents& s) { s.BeforeNavigate2(a); });
-  trace("BeforeNavigate2 " + Transcript::quote(url) + frameNote(target, isTop) + (a.cancel ? " -> cancelled" : ""));
+  std::string detail;
+  if (!flags.empty()) detail += " flags " + Transcript::quote(flags);
+  if (!frameName.empty()) detail += " target " + Transcript::quote(frameName);
+  if (!postData.empty()) detail += " post data " + Transcript::quote(postData);
+  if (!headers.empty()) detail += " headers " + Transcript::quote(headers);
+  trace("BeforeNavigate2 " + Transcript::quote(url) + frameNote(target, isTop) + detail + (a.cancel ? " -> cancelled" : ""));
   if (gone_) return false;
   std::string where = isTop ? std::string() : "frame " + Transcript::quote(target->name()) + " ";
   if (a.cancel) {
@@ -352,6 +357,16 @@ void SimBrowser::close() {
   }
   if (!gone_) owner_.desk().windows().destroy(hwnd_);
 }
+
+void SimBrowser::quitNotice() {
+  if (gone_ || closing_) return;
+  auto self = shared_from_this();
+  closing_ = true;
+  events_.fire([](platform::IWebBrowserEvents& s) { s.OnQuit(); });
+  trace("OnQuit");
+}
+
+void SimBrowser::setBusy(bool on) { busy_ = on; }
 
 void SimBrowser::windowDestroyed() {
   if (gone_) return;

@@ -64,6 +64,7 @@ std::shared_ptr<SimBrowser> SimBrowsers::open(const std::string& url, const Brow
                      : o.kind == BrowserKind::Explorer ? "CabinetWClass"
                                                        : "ExploreWClass";
     spec.caption = o.kind == BrowserKind::Browser ? windowTitle() : std::string("My Computer");
+    if (!o.caption.empty()) spec.caption = o.caption;
     spec.visible = o.visible;
     int step = (cascade_++ % 10) * 20;
     spec.rect = o.rect.value_or(platform::Rect{40 + step, 30 + step, 800, 600});
@@ -82,8 +83,10 @@ std::shared_ptr<SimBrowser> SimBrowsers::open(const std::string& url, const Brow
     b->setCaptionShowsTitle(o.captionShowsTitle);
   }
   open_.push_back(b);
+  if (o.busy) b->setBusy(true);
   if (o.visible && !control) desk_.windows().setForeground(h);
   if (b->registered()) desk_.loop().post(kDesktop, [this] { fire(true); });
+  if (!o.navigate) return b;
   std::string target = url;
   if (b->showsPages()) {
     if (target.empty() && !control) target = startPage();

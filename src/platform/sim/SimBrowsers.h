@@ -31,6 +31,12 @@ struct BrowserOpenOptions {
   bool registered = false;
   // A control whose host window shows the page's title as its caption.
   bool captionShowsTitle = false;
+  // false: the window registers but never navigates (no address, ready state 0).
+  bool navigate = true;
+  // The window reports itself busy from the start.
+  bool busy = false;
+  // The window's caption instead of the browser's name (it changes when a page shows).
+  std::string caption;
 };
 
 class SimBrowsers : public platform::IBrowsers {
