@@ -68,13 +68,13 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
   bool loadWaiting() const { return load_ && load_->waiting; }
   // The user closes the window: OnQuit, then the window goes.
   void close();
-  // The page's unload handler asks for a new window on url when the window closes (after
-  // OnQuit, while the page unloads); empty: it asks for none.
-  void setUnloadPopup(std::string url) { unloadPopup_ = std::move(url); }
   // The first half of a close: OnQuit now; the window stays until its window is destroyed.
   void quitNotice();
   // The browser reports itself busy (or not) while nothing loads.
   void setBusy(bool on);
+  // The page's unload handler asks for a new window on url when the window closes (after
+  // OnQuit, while the page unloads); empty: it asks for none.
+  void setUnloadPopup(std::string url) { unloadPopup_ = std::move(url); }
   // The page asks for a new window: NewWindow2, then, unless cancelled, a window opens on url
   // in the same process (a browser control's in a browser process of its own), named name.
   void requestNewWindow(const std::string& url, const std::string& name = {});
