@@ -92,7 +92,8 @@ BENCHMARK(BM_MirrorWholePage)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_EditRoundTrip(benchmark::State& state) {
   auto* r = rig();
   if (!r) return state.SkipWithError("Chromium is not installed");
-  auto el = r->page->document()->getElementById("layer5000");
+  auto el = r->page->document()->getElementById("layer500");
+  if (!el) return state.SkipWithError("the page has no layer500");
   auto& c = r->browsers->connection();
   int n = 0;
   for (auto _ : state) {
@@ -100,7 +101,7 @@ void BM_EditRoundTrip(benchmark::State& state) {
     el->setAttribute("data-n", v);
     // The next command's reply comes after the edit was made in the page.
     auto back = c.call("Runtime.evaluate",
-                       {{"expression", "document.getElementById('layer5000').getAttribute('data-n')"}, {"returnByValue", true}},
+                       {{"expression", "document.getElementById('layer500').getAttribute('data-n')"}, {"returnByValue", true}},
                        r->page->session());
     if (!back || (*back)["result"].value("value", "") != v) state.SkipWithError("the edit did not reach the page");
   }
