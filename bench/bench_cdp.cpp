@@ -29,7 +29,8 @@ struct Rig {
   posix::PosixClock clock;
   posix::PosixLoop loop{clock};
   testsupport::LoopbackServer server;
-  std::filesystem::path profile = std::filesystem::temp_directory_path() / ("vornex-cdp-bench-" + std::to_string(getpid()));
+  std::filesystem::path profile =
+      std::filesystem::temp_directory_path() / ("vornex-cdp-bench-" + std::to_string(getpid()));
   std::unique_ptr<cdp::CdpBrowsers> browsers;
   std::shared_ptr<cdp::CdpBrowser> page;
   std::vector<double> answers;  // ms from a paused request to its answer
@@ -100,9 +101,10 @@ void BM_EditRoundTrip(benchmark::State& state) {
     std::string v = std::to_string(++n);
     el->setAttribute("data-n", v);
     // The next command's reply comes after the edit was made in the page.
-    auto back = c.call("Runtime.evaluate",
-                       {{"expression", "document.getElementById('layer500').getAttribute('data-n')"}, {"returnByValue", true}},
-                       r->page->session());
+    auto back =
+        c.call("Runtime.evaluate",
+               {{"expression", "document.getElementById('layer500').getAttribute('data-n')"}, {"returnByValue", true}},
+               r->page->session());
     if (!back || (*back)["result"].value("value", "") != v) state.SkipWithError("the edit did not reach the page");
   }
 }

@@ -3,9 +3,9 @@
 // elements. The ratio of building to parsing alone is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <gumbo.h>
 #include "BigPage.h"
 #include "RatioReporter.h"
-#include <gumbo.h>
 
 #include <cstdio>
 #include <map>

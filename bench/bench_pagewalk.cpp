@@ -34,50 +34,51 @@ std::string MakePage() {
     std::string n = std::to_string(i);
     std::size_t blockStart = html.size();
     html += "<div class=story><h2>Headline number " + n + " of the day</h2>";
-    html += "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore "
-            "et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut "
-            "aliquip ex ea commodo consequat. <b>Duis aute</b> irure dolor in <a href=\"story" + n +
-            ".html\">reprehenderit</a> in voluptate velit esse cillum dolore eu fugiat nulla pariatur. Excepteur "
-            "sint occaecat cupidatat non proident, sunt in culpa qui officia deserunt mollit anim id est laborum.</p>";
-    html += "<p>Sed ut perspiciatis unde omnis iste natus error sit voluptatem accusantium doloremque laudantium, "
-            "totam rem aperiam, eaque ipsa quae ab illo inventore veritatis et quasi architecto beatae vitae dicta "
-            "sunt explicabo. Nemo enim ipsam voluptatem quia voluptas sit aspernatur aut odit aut fugit, sed quia "
-            "consequuntur magni dolores eos qui ratione voluptatem sequi nesciunt. Neque porro quisquam est, qui "
-            "dolorem ipsum quia dolor sit amet, consectetur, adipisci velit, sed quia non numquam eius modi tempora "
-            "incidunt ut labore et dolore magnam aliquam quaerat voluptatem. Ut enim ad minima veniam, quis nostrum "
-            "exercitationem ullam corporis suscipit laboriosam, nisi ut aliquid ex ea commodi consequatur.</p>";
-    html += "<table><tr><td><img src=\"/img/photo" + n + ".jpg\" width=120 height=90 alt=\"photo\"></td><td>Caption " + n +
-            " with a few words</td></tr></table>";
+    html +=
+        "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore "
+        "et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut "
+        "aliquip ex ea commodo consequat. <b>Duis aute</b> irure dolor in <a href=\"story" +
+        n +
+        ".html\">reprehenderit</a> in voluptate velit esse cillum dolore eu fugiat nulla pariatur. Excepteur "
+        "sint occaecat cupidatat non proident, sunt in culpa qui officia deserunt mollit anim id est laborum.</p>";
+    html +=
+        "<p>Sed ut perspiciatis unde omnis iste natus error sit voluptatem accusantium doloremque laudantium, "
+        "totam rem aperiam, eaque ipsa quae ab illo inventore veritatis et quasi architecto beatae vitae dicta "
+        "sunt explicabo. Nemo enim ipsam voluptatem quia voluptas sit aspernatur aut odit aut fugit, sed quia "
+        "consequuntur magni dolores eos qui ratione voluptatem sequi nesciunt. Neque porro quisquam est, qui "
+        "dolorem ipsum quia dolor sit amet, consectetur, adipisci velit, sed quia non numquam eius modi tempora "
+        "incidunt ut labore et dolore magnam aliquam quaerat voluptatem. Ut enim ad minima veniam, quis nostrum "
+        "exercitationem ullam corporis suscipit laboriosam, nisi ut aliquid ex ea commodi consequatur.</p>";
+    html += "<table><tr><td><img src=\"/img/photo" + n + ".jpg\" width=120 height=90 alt=\"photo\"></td><td>Caption " +
+            n + " with a few words</td></tr></table>";
     switch (i % 10) {
-      case 0:
-        html += "<img src=\"http://count.tracker.example/c.gif?page=" + n + "\" width=0 height=0>";
-        break;
+      case 0: html += "<img src=\"http://count.tracker.example/c.gif?page=" + n + "\" width=0 height=0>"; break;
       case 1:
         html += "<embed src=\"http://media.ads.example/b" + n +
                 ".swf\" type=\"application/x-shockwave-flash\" width=468 height=60>";
         break;
       case 2:
-        html += "<object classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" width=300 height=250>"
-                "<param name=movie value=\"http://media.ads.example/t" + n + ".swf\"><param name=quality value=high></object>";
+        html +=
+            "<object classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" width=300 height=250>"
+            "<param name=movie value=\"http://media.ads.example/t" +
+            n + ".swf\"><param name=quality value=high></object>";
         break;
       case 3:
         html += "<div id=float" + n + " style=\"position:absolute;left:" + std::to_string(10 + i % 500) +
-                "px;top:" + std::to_string(20 + i % 300) + "px;width:200px;height:200px;visibility:hidden\">"
-                "<img src=\"/ads/f" + n + ".gif\"></div>";
-        html += "<div id=layer" + n + " style=\"position:absolute;left:" + std::to_string(30 + i % 500) + "px;top:" +
-                std::to_string(40 + i % 300) + "px;width:50px;height:50px\"><img src=\"/ads/l" + n +
+                "px;top:" + std::to_string(20 + i % 300) +
+                "px;width:200px;height:200px;visibility:hidden\">"
+                "<img src=\"/ads/f" +
+                n + ".gif\"></div>";
+        html += "<div id=layer" + n + " style=\"position:absolute;left:" + std::to_string(30 + i % 500) +
+                "px;top:" + std::to_string(40 + i % 300) + "px;width:50px;height:50px\"><img src=\"/ads/l" + n +
                 ".gif\" onload=\"fly(" + n + ")\"></div>";
         break;
       case 4:
         html += "<script>var delay" + n + " = 5000; function rotate" + n + "() { setTimeout('rotate" + n +
                 "()', delay" + n + "); }</script>";
         break;
-      case 5:
-        html += "<dl><dd><a href=\"#\" onclick=\"menu=0\">menu entry " + n + "</a></dd></dl>";
-        break;
-      default:
-        html += "<ul><li>One</li><li>Two</li><li>Three <i>and</i> four</li></ul>";
-        break;
+      case 5: html += "<dl><dd><a href=\"#\" onclick=\"menu=0\">menu entry " + n + "</a></dd></dl>"; break;
+      default: html += "<ul><li>One</li><li>Two</li><li>Three <i>and</i> four</li></ul>"; break;
     }
     html += "</div>\n";
     // Every start tag is an element; the parser adds a TBODY to the table.
@@ -171,7 +172,8 @@ struct Fixture {
       // 1,000 user rules over 50 sites (the page's own among them) and 300 learned ones.
       static const char* kTypes[] = {"Flash", "Float", "WebBug", "Timer", "PopUp"};
       std::string xml = "<?xml version=\"1.0\"?>\n<adcontrol>\n";
-      for (int i = 0; i < 300; ++i) xml += Rule("l" + std::to_string(i) + ".learned.example/", "learned.example", "Flash", true);
+      for (int i = 0; i < 300; ++i)
+        xml += Rule("l" + std::to_string(i) + ".learned.example/", "learned.example", "Flash", true);
       for (int i = 0; i < 1000; ++i) {
         std::string site = i % 50 == 0 ? "www.news.example" : "site" + std::to_string(i % 50) + ".example";
         xml += Rule("u" + std::to_string(i) + "." + site + "/ad.html", site, kTypes[i % 5], false);

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "MemoryFiles.h"
+#include "store/XmlDoc.h"
 #include "store/clsXMLCol.h"
 #include "store/clsXMLrecordset.h"
-#include "store/XmlDoc.h"
 
 using namespace vornex;
 

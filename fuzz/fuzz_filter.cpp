@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   xmlNode* second = store::FirstElementChild(store::FirstElementChild(root)->next, "link");
   store::SetNodeText(second, value, nullptr);
   const std::string literal = store::XPathLiteral(value);
-  for (const std::string& filter : {"adcontrol/links[link = " + literal + "]",
-                                    "adcontrol/links[link = " + literal + " and site = 'x']",
-                                    "adcontrol/links[contains(link, " + literal + ") and link = " + literal + "]"}) {
+  for (const std::string& filter :
+       {"adcontrol/links[link = " + literal + "]", "adcontrol/links[link = " + literal + " and site = 'x']",
+        "adcontrol/links[contains(link, " + literal + ") and link = " + literal + "]"}) {
     auto found = store::SelectNodes(doc.get(), filter);
     if (!found) __builtin_trap();  // never "not a valid filter"
     bool second_found = false;

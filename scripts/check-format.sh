@@ -17,7 +17,7 @@ if [ -z "$formatter" ]; then
   echo "check-format: clang-format is not installed (scripts/bootstrap.sh installs it)" >&2
   exit 2
 fi
-mapfile -d '' files < <(find src app tests bench \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+mapfile -d '' files < <(find src app tests bench fuzz \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 if [ "$fix" = 1 ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$formatter" -i --style=file
   echo "check-format: ${#files[@]} files formatted"

@@ -54,8 +54,8 @@ const char* meaning(std::int32_t r) {
 
 std::string describeRule(const store::clsXMLrecordset& rs) {
   std::string s;
-  for (const char* f : {"link", "type", "site", "action", "all_links", "annoyance", "count", "add_time", "auto_added",
-                        "temp"}) {
+  for (const char* f :
+       {"link", "type", "site", "action", "all_links", "annoyance", "count", "add_time", "auto_added", "temp"}) {
     if (!s.empty()) s += ' ';
     s += std::string(f) + " " + Transcript::quote(rs.GetField(f));
   }
@@ -83,8 +83,7 @@ void decideCommand(Runner& r, const Statement& s) {
   std::string type = s.words.size() > 4 ? s.words[4] : "";
   std::string before = firstLearned(col);
   notifier::INotifierRefresh* programNotifier = RunningNotifier(r);
-  browser::AdControl control{&rs, programState, r.desk().clock(),
-                             programNotifier ? programNotifier : &ad.notifier};
+  browser::AdControl control{&rs, programState, r.desk().clock(), programNotifier ? programNotifier : &ad.notifier};
   std::int32_t result = browser::Allowed(control, link, site, action, type);
   r.say("adcontrol", "Allowed(" + Transcript::quote(link) + ", " + Transcript::quote(site) + ", " +
                          Transcript::quote(s.words.size() > 3 ? s.words[3] : "") + ", " + Transcript::quote(type) +

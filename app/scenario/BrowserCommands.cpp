@@ -168,7 +168,8 @@ void controlCommand(Runner& r, const Statement& s) {
 }
 
 // A form over the browser window named by the third word.
-Handler onBrowser(std::function<void(Runner&, const Statement&, const std::shared_ptr<SimBrowser>&, const std::string&)> act) {
+Handler onBrowser(
+    std::function<void(Runner&, const Statement&, const std::shared_ptr<SimBrowser>&, const std::string&)> act) {
   return [act](Runner& r, const Statement& s) {
     auto b = needBrowser(r, s.words[2]);
     act(r, s, b, std::to_string(b->handle()));
@@ -302,9 +303,8 @@ DomTarget domTarget(Runner& r, const Statement& s) {
 }
 
 // A form over one element of the page: the handle, the element and how the transcript names it.
-Handler onElement(std::function<void(Runner&, const Statement&, const std::string&, platform::ElementPtr,
-                                     const std::string&)>
-                      act) {
+Handler onElement(
+    std::function<void(Runner&, const Statement&, const std::string&, platform::ElementPtr, const std::string&)> act) {
   return [act](Runner& r, const Statement& s) {
     DomTarget t = domTarget(r, s);
     auto el = t.document->getElementById(s.words[2]);
@@ -335,13 +335,15 @@ std::vector<Form> domForms() {
          r.say("dom", h + " " + who + ":");
          printLines(r, el->outerHTML());
        })},
-      {"WINDOW[:FRAME] ID remove [shallow]", onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+      {"WINDOW[:FRAME] ID remove [shallow]",
+       onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
          if (s.words.size() > 4 && s.words[4] != "shallow") throw UsageError();
          bool deep = s.words.size() == 4;
          el->removeNode(deep);
          r.say("dom", h + " removed " + who + (deep ? "" : " (its content stays)"));
        })},
-      {"WINDOW[:FRAME] ID attr NAME VALUE", onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
+      {"WINDOW[:FRAME] ID attr NAME VALUE",
+       onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
          el->setAttribute(s.words[4], s.words[5]);
          r.say("dom", h + " " + who + " " + text::toLower(s.words[4]) + " = " + Transcript::quote(s.words[5]));
        })},
@@ -460,7 +462,10 @@ std::vector<Form> ieForms() {
          auto h = browser::FindProcessWindow(ie, toNumber(s.words[2], "the process id"), windowArg(r, s, 3));
          sayIE(r, "FindProcessWindow -> " + std::to_string(h));
        }},
-      {"version", [](Runner& r, const Statement&) { sayIE(r, "IEVersion -> " + Transcript::quote(browser::IEVersion(utilities(r)))); }},
+      {"version",
+       [](Runner& r, const Statement&) {
+         sayIE(r, "IEVersion -> " + Transcript::quote(browser::IEVersion(utilities(r))));
+       }},
       {"window-title",
        [](Runner& r, const Statement&) {
          sayIE(r, "IEWindowTitle -> " + Transcript::quote(browser::IEWindowTitle(utilities(r))));
@@ -471,7 +476,8 @@ std::vector<Form> ieForms() {
          if (s.words.size() > 2) sayIE(r, "SetStartPage -> " + yes(browser::SetStartPage(ie, s.words[2])));
          else sayIE(r, "GetStartPage -> " + Transcript::quote(browser::GetStartPage(ie)));
        }},
-      {"animations [VALUE [WINDOW]]", browserSetting(browser::GetPlayAnimations, "GetPlayAnimations", browser::SetPlayAnimations)},
+      {"animations [VALUE [WINDOW]]",
+       browserSetting(browser::GetPlayAnimations, "GetPlayAnimations", browser::SetPlayAnimations)},
       {"script-debugger [VALUE [WINDOW]]",
        browserSetting(browser::GetScriptDebugger, "GetScriptDebugger", browser::SetScriptDebugger)},
       {"error-dialog VALUE [WINDOW]",

@@ -181,7 +181,8 @@ void timerAdd(Runner& r, const Statement& s) {
   std::string name = s.words[2];
   bool once = s.words.size() == 5;
   auto& t = st.timers[name];
-  t.timer = st.proc().platform().loop.createTimer(name, [&st, name] { st.tick(name); }, once);
+  t.timer = st.proc().platform().loop.createTimer(
+      name, [&st, name] { st.tick(name); }, once);
   t.timer->setInterval(static_cast<int>(toNumber(s.words[3], "the interval")));
   r.say("script", "timer " + name + " every " + s.words[3] + " ms" + (once ? " (once)" : ""));
 }
@@ -251,9 +252,9 @@ void pollInput(Runner& r, const Statement& s) {
 void showInput(Runner& r, const Statement&) {
   auto& in = r.desk().input();
   auto p = in.cursorPosition();
-  r.say("input", std::string("ctrl ") + (in.ctrlDown() ? "down" : "up") + ", shift " + (in.shiftDown() ? "down" : "up") +
-                     ", cursor " + std::to_string(p.x) + "," + std::to_string(p.y) + ", input " +
-                     (in.inputPending() ? "pending" : "none pending"));
+  r.say("input", std::string("ctrl ") + (in.ctrlDown() ? "down" : "up") + ", shift " +
+                     (in.shiftDown() ? "down" : "up") + ", cursor " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                     ", input " + (in.inputPending() ? "pending" : "none pending"));
 }
 
 }  // namespace
@@ -367,7 +368,8 @@ void registerCoreCommands(Registry& reg) {
           });
 
   reg.add("mouse", "move X Y", "Moves the cursor to screen pixel X, Y.", [](Runner& r, const Statement& s) {
-    r.desk().input().moveCursor({static_cast<int>(toNumber(s.words[2], "X")), static_cast<int>(toNumber(s.words[3], "Y"))});
+    r.desk().input().moveCursor(
+        {static_cast<int>(toNumber(s.words[2], "X")), static_cast<int>(toNumber(s.words[3], "Y"))});
     r.say("input", "cursor at " + s.words[2] + "," + s.words[3]);
   });
 
@@ -384,7 +386,9 @@ void registerCoreCommands(Registry& reg) {
           {
               {"msgbox TITLE TEXT [OK|OKCancel|YesNo|YesNoCancel|RetryCancel|AbortRetryIgnore]", openMessageBox},
               {"input TITLE PROMPT",
-               [](Runner& r, const Statement& s) { r.desk().dialogs().inputBox({s.words[2], s.words[3], "", false}); }},
+               [](Runner& r, const Statement& s) {
+                 r.desk().dialogs().inputBox({s.words[2], s.words[3], "", false});
+               }},
           });
 
   reg.add("windows", "", "Lists the top-level windows in z-order, front first.", [](Runner& r, const Statement&) {
@@ -409,7 +413,9 @@ void registerCoreCommands(Registry& reg) {
                  p.platform().windows.createWindow(spec);
                }},
               {"show REF",
-               [](Runner& r, const Statement& s) { r.say("window", r.desk().windows().describe(needWindow(r, s.words[2]))); }},
+               [](Runner& r, const Statement& s) {
+                 r.say("window", r.desk().windows().describe(needWindow(r, s.words[2])));
+               }},
               {"close REF",
                [](Runner& r, const Statement& s) {
                  r.desk().windows().postClose(needWindow(r, s.words[2]));
@@ -433,7 +439,8 @@ void registerCoreCommands(Registry& reg) {
           "order: sleep DURATION (waits while pumping), pump, post EVENT, enable NAME, disable NAME.",
           {
               {"add NAME MS [once]", timerAdd},
-              {"NAME on|off", [](Runner& r, const Statement& s) { namedTimer(r, s).timer->setEnabled(s.words[2] == "on"); }},
+              {"NAME on|off",
+               [](Runner& r, const Statement& s) { namedTimer(r, s).timer->setEnabled(s.words[2] == "on"); }},
               {"NAME interval MS",
                [](Runner& r, const Statement& s) {
                  namedTimer(r, s).timer->setInterval(static_cast<int>(toNumber(s.words[3], "the interval")));

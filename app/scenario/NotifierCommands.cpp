@@ -79,9 +79,8 @@ void printState(Runner& r, const Running& run) {
   auto& windows = run.program.process->platform().windows;
   platform::WindowHandle h = f.getHWND();
   int opacity = windows.opacity(h);
-  r.say("notifier", "loaded, shown " + onOff(f.IsShown()) + ", closing " + onOff(f.IsClosing()) +
-                        ", window " + (windows.isVisible(h) ? "visible" : "hidden") +
-                        (windows.isTopmost(h) ? ", topmost" : "") +
+  r.say("notifier", "loaded, shown " + onOff(f.IsShown()) + ", closing " + onOff(f.IsClosing()) + ", window " +
+                        (windows.isVisible(h) ? "visible" : "hidden") + (windows.isTopmost(h) ? ", topmost" : "") +
                         (opacity > 0 ? ", opacity " + std::to_string(opacity) : ", not layered"));
   r.say("notifier", "fade level " + std::to_string(f.Transparency()) + ", fade steps " + std::to_string(f.FadeSteps()) +
                         ", close seconds " + std::to_string(f.CloseSeconds()) + ", auto-close " +
@@ -183,8 +182,9 @@ std::vector<Form> notifierForms() {
        [](Runner& r, const Statement& s) {
          bool suppress = s.words.size() > 3;
          DateTime now = r.desk().clock().now();
-         r.say("notifier", "FormatEventTime(" + Transcript::quote(s.words[2]) + ", " + (suppress ? "True" : "False") +
-                               ") = " + Transcript::quote(notifier::frmPopQ::FormatEventTime(s.words[2], suppress, now)));
+         r.say("notifier",
+               "FormatEventTime(" + Transcript::quote(s.words[2]) + ", " + (suppress ? "True" : "False") +
+                   ") = " + Transcript::quote(notifier::frmPopQ::FormatEventTime(s.words[2], suppress, now)));
        }},
       {"pending popup COUNT LINK SITE ACTION", [](Runner& r, const Statement& s) { addPending(r, running(r), s); }},
       {"pending cookie URL [SPECIAL]", [](Runner& r, const Statement& s) { addPending(r, running(r), s); }},

@@ -36,8 +36,8 @@ void classifyCommand(Runner& r, const Statement& s) {
     r.say("classify", h + " " + method + ": no such method, no answer");
     return;
   }
-  r.say("classify", h + " " + method + " -> " + Transcript::quote(c.link()) +
-                        (c.foundInside() ? ", found inside" : ""));
+  r.say("classify",
+        h + " " + method + " -> " + Transcript::quote(c.link()) + (c.foundInside() ? ", found inside" : ""));
 }
 
 }  // namespace

@@ -179,8 +179,7 @@ const FormInfo& Registry::match(const CommandInfo& command, const Statement& s) 
   std::vector<std::string> u;
   if (leading > 0 || (!tier.empty() && best > 0))
     for (const FormInfo* f : shown) u.push_back(f->usage);
-  else
-    u.push_back(command.usage());
+  else u.push_back(command.usage());
   throw ScenarioError("usage: " + command.name + " " + text::join(u, " | "));
 }
 

@@ -127,7 +127,12 @@ long long parseDuration(const std::string& t) {
     std::size_t u = i;
     while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i]))) ++i;
     std::string unit = t.substr(u, i - u);
-    long long mul = unit == "ms" ? 1 : unit == "s" ? 1000 : unit == "m" ? 60000 : unit == "h" ? 3600000 : unit == "d" ? 86400000 : 0;
+    long long mul = unit == "ms"  ? 1
+                    : unit == "s" ? 1000
+                    : unit == "m" ? 60000
+                    : unit == "h" ? 3600000
+                    : unit == "d" ? 86400000
+                                  : 0;
     if (mul == 0) throw ScenarioError("bad duration unit in " + t + " (use ms, s, m, h or d)");
     if (v > (std::numeric_limits<long long>::max() - total) / mul) throw ScenarioError("duration too long: " + t);
     total += v * mul;

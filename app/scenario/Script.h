@@ -17,7 +17,7 @@ struct Statement {
   std::vector<std::string> words;  // command name first
   std::string rest;                // the line after the command word, blanks trimmed, taken literally
   bool hasBody = false;
-  std::string body;                // heredoc lines, each ending with '\n'
+  std::string body;  // heredoc lines, each ending with '\n'
 };
 
 // Splits one line into words. Inside quotes: \" \\ \n \t \r and \xNN are escapes.

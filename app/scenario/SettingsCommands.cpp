@@ -41,9 +41,9 @@ std::string valueText(const RegValue& v) {
 }
 
 // A registry form: ROOT and KEY come first, then the form's own words.
-Handler onKey(std::function<void(Runner&, const Statement&, sim::SimRegistry&, RegRoot, const std::string&,
-                                 const std::string&)>
-                  act) {
+Handler onKey(
+    std::function<void(Runner&, const Statement&, sim::SimRegistry&, RegRoot, const std::string&, const std::string&)>
+        act) {
   return [act](Runner& r, const Statement& s) {
     RegRoot root = rootOf(s.words[2]);
     std::string key = s.words.size() > 3 ? keyOf(s.words[3]) : std::string();
@@ -125,7 +125,8 @@ void settingsAccess(Runner& r, const Statement& s) {
   try {
     if (read) {
       std::string v = settings.ReadSetting(appName, args[0], args[1], args.size() == 3 ? args[2] : "", chosen);
-      r.say("settings", Transcript::quote(args[1]) + (args[0].empty() ? "" : " in " + args[0]) + " is " + Transcript::quote(v));
+      r.say("settings",
+            Transcript::quote(args[1]) + (args[0].empty() ? "" : " in " + args[0]) + " is " + Transcript::quote(v));
     } else {
       bool wasWritable = app.settingsRoot.rootWritable;
       settings.WriteSetting(appName, args[0], args[1], args[2], chosen);
@@ -152,41 +153,42 @@ void settingsChooseRoot(Runner& r, const Statement&) {
 }  // namespace
 
 void registerSettingsCommands(Registry& commands) {
-  commands.add("registry",
-          "Reads, writes, lists or deletes in the settings store (ROOT is HKCU or HKLM), or makes the machine root "
-          "unwritable as it is for an ordinary user.",
-          {
-              {"read ROOT KEY NAME", onKey(registryRead)},
-              {"write ROOT KEY NAME TEXT", onKey(registryWrite)},
-              {"write-dword ROOT KEY NAME NUMBER", onKey(registryWrite)},
-              {"list ROOT [KEY]", onKey(registryList)},
-              {"delete-key ROOT KEY",
-               onKey([](Runner& r, const Statement&, sim::SimRegistry& reg, RegRoot root, const std::string& key,
-                        const std::string& shown) {
-                 if (!reg.deleteKey(root, key) && !reg.keyExists(root, key)) r.say("registry", shown + " does not exist");
-               })},
-              {"delete-value ROOT KEY NAME",
-               onKey([](Runner& r, const Statement& s, sim::SimRegistry& reg, RegRoot root, const std::string& key,
-                        const std::string& shown) {
-                 if (!reg.deleteValue(root, key, s.words[4]) && !reg.readValue(root, key, s.words[4]))
-                   r.say("registry", shown + " " + Transcript::quote(s.words[4]) + " does not exist");
-               })},
-              {"machine-root writable|unwritable",
-               [](Runner& r, const Statement& s) {
-                 auto& reg = r.desk().registry();
-                 reg.setMachineRootWritable(s.words[2] == "writable");
-                 r.say("registry", std::string("machine root ") + (reg.machineRootWritable() ? "writable" : "not writable"));
-               }},
-          });
-  commands.add("settings",
-          "Reads or writes a setting of the application's key as the program does, chooses the settings root as at "
-          "start-up, or shows the chosen root and its marks.",
-          {
-              {"read [--chosen] SECTION KEY [DEFAULT]", settingsAccess},
-              {"write [--chosen] SECTION KEY VALUE", settingsAccess},
-              {"choose-root", settingsChooseRoot},
-              {"root", [](Runner& r, const Statement&) { r.say("settings", marksText(ProgramState(r).settingsRoot)); }},
-          });
+  commands.add(
+      "registry",
+      "Reads, writes, lists or deletes in the settings store (ROOT is HKCU or HKLM), or makes the machine root "
+      "unwritable as it is for an ordinary user.",
+      {
+          {"read ROOT KEY NAME", onKey(registryRead)},
+          {"write ROOT KEY NAME TEXT", onKey(registryWrite)},
+          {"write-dword ROOT KEY NAME NUMBER", onKey(registryWrite)},
+          {"list ROOT [KEY]", onKey(registryList)},
+          {"delete-key ROOT KEY", onKey([](Runner& r, const Statement&, sim::SimRegistry& reg, RegRoot root,
+                                           const std::string& key, const std::string& shown) {
+             if (!reg.deleteKey(root, key) && !reg.keyExists(root, key)) r.say("registry", shown + " does not exist");
+           })},
+          {"delete-value ROOT KEY NAME", onKey([](Runner& r, const Statement& s, sim::SimRegistry& reg, RegRoot root,
+                                                  const std::string& key, const std::string& shown) {
+             if (!reg.deleteValue(root, key, s.words[4]) && !reg.readValue(root, key, s.words[4]))
+               r.say("registry", shown + " " + Transcript::quote(s.words[4]) + " does not exist");
+           })},
+          {"machine-root writable|unwritable",
+           [](Runner& r, const Statement& s) {
+             auto& reg = r.desk().registry();
+             reg.setMachineRootWritable(s.words[2] == "writable");
+             r.say("registry",
+                   std::string("machine root ") + (reg.machineRootWritable() ? "writable" : "not writable"));
+           }},
+      });
+  commands.add(
+      "settings",
+      "Reads or writes a setting of the application's key as the program does, chooses the settings root as at "
+      "start-up, or shows the chosen root and its marks.",
+      {
+          {"read [--chosen] SECTION KEY [DEFAULT]", settingsAccess},
+          {"write [--chosen] SECTION KEY VALUE", settingsAccess},
+          {"choose-root", settingsChooseRoot},
+          {"root", [](Runner& r, const Statement&) { r.say("settings", marksText(ProgramState(r).settingsRoot)); }},
+      });
 }
 
 }  // namespace vornex::scenario

@@ -8,8 +8,8 @@
 #include "config/ChannelMessage.h"
 #include "scenario/Format.h"
 #include "scenario/Runner.h"
-#include "scenario/ShellState.h"
 #include "scenario/ShellStandIns.h"
+#include "scenario/ShellState.h"
 #include "shell/frmMM.h"
 
 namespace vornex::scenario {
@@ -64,8 +64,10 @@ void programCounter(Runner& r, const Statement& s) {
   if (key == "crunch_cookies") a.crunchedCookies = n;
   else if (key == "block_offending_content") a.blockedOffendingContent = n;
   else {
-    auto it = std::find_if(a.annoyances.begin(), a.annoyances.end(), [&](const state::Annoyance& x) { return x.key == key; });
-    if (it == a.annoyances.end()) throw ScenarioError("no annoyance " + key + " (PopUp, Flash, ... or crunch_cookies, block_offending_content)");
+    auto it =
+        std::find_if(a.annoyances.begin(), a.annoyances.end(), [&](const state::Annoyance& x) { return x.key == key; });
+    if (it == a.annoyances.end())
+      throw ScenarioError("no annoyance " + key + " (PopUp, Flash, ... or crunch_cookies, block_offending_content)");
     it->counter = n;
   }
   r.say("program", "counter " + key + " is " + s.words[3]);

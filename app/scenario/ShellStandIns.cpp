@@ -27,7 +27,8 @@ ShellStandIns::ShellStandIns(sim::SimDesktop& desk, sim::SimProcess& process, sh
     std::string list;
     for (WindowHandle h : w.topLevel()) {
       const auto* win = w.find(h);
-      if (win && text::iequals(win->spec.className, "IEFrame")) list += (list.empty() ? ";" : "") + std::to_string(h) + ";";
+      if (win && text::iequals(win->spec.className, "IEFrame"))
+        list += (list.empty() ? ";" : "") + std::to_string(h) + ";";
     }
     return list;
   };
@@ -97,8 +98,9 @@ bool ShellStandIns::askPassword(const std::string& text) {
   if (st.loginDialogOpen) return false;
   st.loginDialogOpen = true;
   std::string reason = text::replaceAll(text, "&", "");
-  auto answer = process_.platform().dialogs.messageBox({"Password Protect - Ad Vornex", "Password Required to " + reason,
-                                                        platform::MsgButtons::OKCancel, platform::MsgIcon::None, 1});
+  auto answer =
+      process_.platform().dialogs.messageBox({"Password Protect - Ad Vornex", "Password Required to " + reason,
+                                              platform::MsgButtons::OKCancel, platform::MsgIcon::None, 1});
   st.loginDialogOpen = false;
   st.passwordGiven = answer == platform::MsgAnswer::OK;
   say("settings", "password " + std::string(st.passwordGiven ? "given" : "refused"));
@@ -108,10 +110,11 @@ bool ShellStandIns::askPassword(const std::string& text) {
 bool ShellStandIns::toggleEnabled() {
   auto& st = program_.State();
   if (!st.ie6OrLater) {
-    process_.platform().dialogs.messageBox({state::kAppTitle,
-                                            "Internet Explorer 6 or higher is required and will also protect your pc. \n"
-                                            "Please click on the Windows Update to install.",
-                                            platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 0});
+    process_.platform().dialogs.messageBox(
+        {state::kAppTitle,
+         "Internet Explorer 6 or higher is required and will also protect your pc. \n"
+         "Please click on the Windows Update to install.",
+         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 0});
     return false;
   }
   if (!settings.CheckAccess(state::kMnuDisable, "Enable/Disable")) return false;

@@ -38,8 +38,9 @@ std::vector<Form> storeForms() {
          bool defaults = s.words.size() == 3;
          if (defaults && s.words[2] != "defaults") throw UsageError();
          auto& col = stores(r).fresh();
-         r.say("store", "opening the documents for " + Transcript::quote(col.Context().userName) + " on platform class " +
-                            std::to_string(col.Context().platformClass) + (defaults ? ", from the defaults" : ""));
+         r.say("store", "opening the documents for " + Transcript::quote(col.Context().userName) +
+                            " on platform class " + std::to_string(col.Context().platformClass) +
+                            (defaults ? ", from the defaults" : ""));
          for (const char* name : store::kDocumentNames) reportOpened(r, col.Open(name, defaults));
        }},
       {"reopen NAME [defaults]",
@@ -87,8 +88,8 @@ std::vector<Form> storeForms() {
        }},
       {"get NAME TAG",
        [](Runner& r, const Statement& s) {
-         r.say("store", s.words[2] + " " + s.words[3] + " = " +
-                            Transcript::quote(stores(r).doc(s.words[2]).value(s.words[3])));
+         r.say("store",
+               s.words[2] + " " + s.words[3] + " = " + Transcript::quote(stores(r).doc(s.words[2]).value(s.words[3])));
        }},
       {"set NAME TAG VALUE",
        [](Runner& r, const Statement& s) {
@@ -121,7 +122,8 @@ std::vector<Form> storeForms() {
          auto& d = stores(r).doc(s.words[2]);
          bool had = d.HasSnapshot();
          d.Rollback();
-         r.say("store", s.words[2] + (had ? " rolled back to its snapshot" : " holds no snapshot; nothing rolled back"));
+         r.say("store",
+               s.words[2] + (had ? " rolled back to its snapshot" : " holds no snapshot; nothing rolled back"));
        }},
       {"sort NAME SHEET ORDER FIELD",
        [](Runner& r, const Statement& s) {
@@ -139,7 +141,8 @@ std::vector<Form> storeForms() {
              keys.push_back(Transcript::quote(store::NodeText(store::FirstElementChild(rec, s.words[5].c_str()))));
          r.say("store", "order of " + s.words[5] + ": " + text::join(keys, ", "));
        }},
-      {"quote TEXT", [](Runner& r, const Statement& s) { r.say("store", "literal " + store::XPathLiteral(s.words[2])); }},
+      {"quote TEXT",
+       [](Runner& r, const Statement& s) { r.say("store", "literal " + store::XPathLiteral(s.words[2])); }},
   };
 }
 
@@ -151,7 +154,9 @@ std::string position(store::clsXMLrecordset& rs) {
   return "position " + std::to_string(rs.Position()) + (rs.Eof() ? ", EOF" : "");
 }
 
-std::string selected(store::clsXMLrecordset& rs) { return counted(static_cast<std::size_t>(rs.RecordCount()), "record"); }
+std::string selected(store::clsXMLrecordset& rs) {
+  return counted(static_cast<std::size_t>(rs.RecordCount()), "record");
+}
 
 // A form over the named recordset, which must exist.
 Handler onRecordset(std::function<void(Runner&, const Statement&, store::clsXMLrecordset&)> act) {
@@ -215,13 +220,12 @@ std::vector<Form> recordsetForms() {
          std::string xml = s.hasBody ? s.body : (s.words.size() == 4 ? s.words[3] : std::string());
          bool hadTemplate = rs.TemplateLoaded();
          rs.OpenXML(xml);
-         if (hadTemplate)
-           r.say(who(s), "a template is already loaded; nothing changed");
+         if (hadTemplate) r.say(who(s), "a template is already loaded; nothing changed");
          else if (rs.Standalone())
            r.say(who(s), "standalone over its own document, records " + Transcript::quote(rs.Filter()));
          else
            r.say(who(s), rs.TemplateLoaded() ? "add-new template loaded"
-                                              : "no add-new template for " + Transcript::quote(rs.Source()));
+                                             : "no add-new template for " + Transcript::quote(rs.Source()));
        }},
       {"NAME filter [TEXT...]", onRecordset([](Runner& r, const Statement& s, RS& rs) {
          rs.Filter(joinFrom(s, 3));
@@ -250,8 +254,7 @@ std::vector<Form> recordsetForms() {
            r.say(who(s), "added a first record with " + s.words[3] + " = " + Transcript::quote(s.words[4]));
          else if (!rs.Eof())
            r.say(who(s), "the template has no field " + s.words[3] + "; the new record stays outside the document");
-         else
-           r.say(who(s), "no record added");
+         else r.say(who(s), "no record added");
        })},
       {"NAME delete", onRecordset([](Runner& r, const Statement& s, RS& rs) {
          bool result = rs.Delete();

@@ -68,7 +68,8 @@ void findWindowCommand(Runner& r, const Statement& s) {
     else throw UsageError();
   }
   auto w = sys.FindWindowByCaption(s.words[1], mode, caseSensitive, visibleOnly, excluded);
-  std::string found = w == 0 ? "0" : std::to_string(w) + " " + Transcript::quote(r.desk().windows().find(w)->spec.caption);
+  std::string found =
+      w == 0 ? "0" : std::to_string(w) + " " + Transcript::quote(r.desk().windows().find(w)->spec.caption);
   say(r, "find window " + Transcript::quote(s.words[1]) + " mode " + s.words[2] + " -> " + found);
 }
 
@@ -101,7 +102,8 @@ void prevInstance(Runner& r, const Statement& s) {
     sp.mainWindow = sp.process().platform().windows.createWindow(spec);
   }
   bool refused = false;
-  bool v = sys.PrevInstance(sp.mainWindow, commandLine, [refuse] { return !refuse; }, &refused);
+  bool v = sys.PrevInstance(
+      sp.mainWindow, commandLine, [refuse] { return !refuse; }, &refused);
   say(r, "PrevInstance(" + Transcript::quote(commandLine) + ") -> " + yes(v) + (refused ? " (exit refused)" : ""));
 }
 
@@ -123,7 +125,9 @@ std::vector<Form> systemForms() {
          say(r, "platform class " + std::to_string(app.platformClass) + ", version " + app.versionText);
        }},
       {"user",
-       [](Runner& r, const Statement&) { say(r, "login name " + Transcript::quote(services(r).GetWIndowsLoginUserID())); }},
+       [](Runner& r, const Statement&) {
+         say(r, "login name " + Transcript::quote(services(r).GetWIndowsLoginUserID()));
+       }},
       {"folder ID",
        [](Runner& r, const Statement& s) {
          std::string f = services(r).SpecialFolder(static_cast<int>(toNumber(s.words[2], "the folder id")));
@@ -191,7 +195,8 @@ std::vector<Form> systemForms() {
        [](Runner& r, const Statement&) {
          auto t = services(r).TaskbarRect();
          static const char* edges[] = {"left", "top", "right", "bottom"};
-         say(r, "taskbar at " + rectText({t.left, t.top, t.width, t.height}) + " on the " + edges[t.edge & 3] + " edge");
+         say(r,
+             "taskbar at " + rectText({t.left, t.top, t.width, t.height}) + " on the " + edges[t.edge & 3] + " edge");
        }},
       {"prev-instance [COMMAND-LINE] [--refuse-exit]", prevInstance},
   };

@@ -82,7 +82,8 @@ void trackerCommand(Runner& r, const Statement& s) {
     needWords(s, 1, 1, usage);
     auto& t = needTracker(r);
     r.say("tracker", std::to_string(t.Count()) + " handlers, keys " + Transcript::quote(t.KeyList()) + ", active " +
-                         Transcript::quote(t.ActiveBrowsers()) + ", pending close " + Transcript::quote(t.PendingClose()));
+                         Transcript::quote(t.ActiveBrowsers()) + ", pending close " +
+                         Transcript::quote(t.PendingClose()));
   } else if (verb == "handler") {
     needWords(s, 2, 2, usage);
     auto& t = needTracker(r);
@@ -94,18 +95,20 @@ void trackerCommand(Runner& r, const Statement& s) {
     }
     r.say("tracker", "handler " + std::to_string(h->IEhwnd) + ": load state " + std::to_string(h->HomePageLoading) +
                          ", home page " + onOff(h->HomePage) + ", loading page " + Transcript::quote(h->LoadingPage) +
-                         ", new window pending " + onOff(h->newWindowPending) + ", page clicked " + onOff(h->pageClicked) +
-                         ", download " + onOff(h->downloadNavigation) + ", quitting " + onOff(h->quitting) +
-                         ", last document " + Transcript::quote(h->lastDocumentUrl) + ", top document " +
+                         ", new window pending " + onOff(h->newWindowPending) + ", page clicked " +
+                         onOff(h->pageClicked) + ", download " + onOff(h->downloadNavigation) + ", quitting " +
+                         onOff(h->quitting) + ", last document " + Transcript::quote(h->lastDocumentUrl) +
+                         ", top document " +
                          (h->topDocument ? Transcript::quote(h->topDocument->URL()) : std::string("none")));
   } else if (verb == "shared") {
     needWords(s, 1, 1, usage);
     auto& pop = needTracker(r).Context().popup;
-    r.say("tracker", "last opener " + Transcript::quote(pop.LastOpenerURL) + ", last pop-up link " +
-                         Transcript::quote(pop.LastPopupLink) + ", last click " + dateText(pop.LastClickTime) +
-                         ", last navigate " + dateText(pop.LastNavigateTime) + ", quick disabled " +
-                         onOff(pop.QuickDisabled) + ", opener document " +
-                         (pop.PopupOpenerDocument ? Transcript::quote(pop.PopupOpenerDocument->URL()) : std::string("none")));
+    r.say("tracker",
+          "last opener " + Transcript::quote(pop.LastOpenerURL) + ", last pop-up link " +
+              Transcript::quote(pop.LastPopupLink) + ", last click " + dateText(pop.LastClickTime) +
+              ", last navigate " + dateText(pop.LastNavigateTime) + ", quick disabled " + onOff(pop.QuickDisabled) +
+              ", opener document " +
+              (pop.PopupOpenerDocument ? Transcript::quote(pop.PopupOpenerDocument->URL()) : std::string("none")));
   } else if (verb == "set" && s.words.size() == 4 && s.words[2] == "last-opener") {
     needTracker(r).Context().popup.LastOpenerURL = s.words[3];
     r.say("tracker", "last opener " + Transcript::quote(s.words[3]));
@@ -116,7 +119,8 @@ void trackerCommand(Runner& r, const Statement& s) {
 
 void programFlagCommand(Runner& r, const Statement& s) {
   const std::string usage =
-      "show | set pause-request|crunch-cookies|login-dialog on|off | set cleaned-items N | set login-time|last-activity DATE";
+      "show | set pause-request|crunch-cookies|login-dialog on|off | set cleaned-items N | set "
+      "login-time|last-activity DATE";
   needWords(s, 1, 3, usage);
   auto& a = r.ext<ShellState>().needRunning().main->State();
   const std::string& verb = s.words[1];
@@ -152,7 +156,8 @@ void loginCommand(Runner& r, const Statement& s) {
   LoginDialog* d = p.standIns->loginDialogs.shown;
   if (s.words[1] == "show") {
     needWords(s, 1, 1, usage);
-    r.say("login", d ? std::string("a browser window's password dialog is shown") : std::string("no password dialog is shown"));
+    r.say("login",
+          d ? std::string("a browser window's password dialog is shown") : std::string("no password dialog is shown"));
   } else if (s.words[1] == "answer" && s.words.size() == 3 && (s.words[2] == "ok" || s.words[2] == "cancel")) {
     if (!d) throw ScenarioError("no browser window's password dialog is shown");
     d->Answer(s.words[2] == "ok");
@@ -177,7 +182,8 @@ void registerTrackerCommands(Registry& reg) {
           "the last window that asked for a pop-up.",
           trackerCommand);
   reg.add("program-flag",
-          "show | set pause-request|crunch-cookies|login-dialog on|off | set cleaned-items N | set login-time|last-activity DATE",
+          "show | set pause-request|crunch-cookies|login-dialog on|off | set cleaned-items N | set "
+          "login-time|last-activity DATE",
           "Shows or sets the running program's flags that the browser windows' handlers read and write: the pause "
           "request, the cleaned-item counter, cookie crunching, the login-dialog flag, the login time and the last "
           "activity time.",

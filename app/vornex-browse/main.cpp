@@ -16,10 +16,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,8 +132,8 @@ void WindowWatch::NewWindow2(platform::NewWindow2Args& a) {
   a.cancel = true;
   auto& popup = program.state.annoyances[0];
   ++popup.counter;
-  std::string status = std::string(state::kAppTitle) + " action '" + popup.label + " (" + std::to_string(popup.counter) +
-                       ") - ' Hold 'CTRL' key down to disable.";
+  std::string status = std::string(state::kAppTitle) + " action '" + popup.label + " (" +
+                       std::to_string(popup.counter) + ") - ' Hold 'CTRL' key down to disable.";
   browser->setStatusText(status);
   say(name, "pop-up blocked: " + link + " on " + site);
   say(name, "status text: " + status);
@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
   std::mutex servedMutex;
   if (demo) {
     server = std::make_unique<httplib::Server>();
-    server->Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kDemoOpener, "text/html"); });
+    server->Get("/",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content(kDemoOpener, "text/html"); });
     server->Get("/popup.html", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html><body>An advertisement</body></html>", "text/html");
     });
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
       rc = 1;
     } else {
       loop.sleepPumping(seconds * 1000);
-      for (const auto& w : program.shell->items()) say("window " + std::to_string(w->hwnd()), "shows " + w->locationURL());
+      for (const auto& w : program.shell->items())
+        say("window " + std::to_string(w->hwnd()), "shows " + w->locationURL());
     }
     browsers.shutdown();
   }
@@ -249,8 +251,8 @@ int main(int argc, char** argv) {
   learned.Filter("auto_added='Yes'");
   int blockRules = 0;
   for (; !learned.Eof(); learned.MoveNext()) {
-    say("adcontrol", "learned rule: link " + learned.GetField("link") + ", site " + learned.GetField("site") + ", action " +
-                         learned.GetField("action"));
+    say("adcontrol", "learned rule: link " + learned.GetField("link") + ", site " + learned.GetField("site") +
+                         ", action " + learned.GetField("action"));
     if (learned.GetField("action") == "Block") ++blockRules;
   }
   recordset.reset();

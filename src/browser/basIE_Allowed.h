@@ -25,7 +25,7 @@ inline constexpr std::int32_t kMaxLearnedRules = 300;
 
 struct AdControl {
   store::clsXMLrecordset* recordset = nullptr;  // the program's ad-control recordset; null: none open
-  const state::AppState& state;                  // annoyance keys and the platform class
+  const state::AppState& state;                 // annoyance keys and the platform class
   const platform::IClock& clock;
   notifier::INotifierRefresh* notifier = nullptr;  // null: no notifier to refresh
 };

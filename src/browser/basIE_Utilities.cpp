@@ -91,7 +91,8 @@ void NotifyBrowsers(IEUtilities& ie, platform::WindowHandle& hwnd) {
   }
 }
 
-platform::WindowHandle FindProcessWindow(IEUtilities& ie, platform::ProcessId processId, platform::WindowHandle startHwnd) {
+platform::WindowHandle FindProcessWindow(IEUtilities& ie, platform::ProcessId processId,
+                                         platform::WindowHandle startHwnd) {
   auto& windows = ie.platform.windows;
   auto list = windows.topLevelWindows();
   auto it = std::find(list.begin(), list.end(), startHwnd);
@@ -124,7 +125,8 @@ std::string NewTempFileName(IEUtilities& ie) {
 std::string IEVersion(IEUtilities& ie) { return readText(ie, RegRoot::LocalMachine, kIEKey, "Version"); }
 
 std::string IEWindowTitle(IEUtilities& ie) {
-  return text::toLower(orDefault(readText(ie, RegRoot::CurrentUser, kIEMainKey, "Window Title"), "microsoft internet explorer"));
+  return text::toLower(
+      orDefault(readText(ie, RegRoot::CurrentUser, kIEMainKey, "Window Title"), "microsoft internet explorer"));
 }
 
 std::string GetStartPage(IEUtilities& ie) { return readText(ie, RegRoot::CurrentUser, kIEMainKey, "Start Page"); }

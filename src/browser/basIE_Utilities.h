@@ -28,7 +28,7 @@ inline constexpr const char* kTempFilePrefix = "~qdx";
 // What the utilities reach.
 struct IEUtilities {
   platform::Platform& platform;  // its settings store holds the browser's settings
-  state::AppState& state;  // the login-dialog flag; the launched-browser process id
+  state::AppState& state;        // the login-dialog flag; the launched-browser process id
   // The click test of the system services; asking it consumes the pending click.
   std::function<bool()> mouseClick;
 };
@@ -51,7 +51,8 @@ std::string TempFolder(IEUtilities& ie);
 void NotifyBrowsers(IEUtilities& ie, platform::WindowHandle& hwnd);
 // From startHwnd on in the window list, the first window without a parent that belongs to
 // processId; 0 when none.
-platform::WindowHandle FindProcessWindow(IEUtilities& ie, platform::ProcessId processId, platform::WindowHandle startHwnd);
+platform::WindowHandle FindProcessWindow(IEUtilities& ie, platform::ProcessId processId,
+                                         platform::WindowHandle startHwnd);
 // Creates a new empty file "~qdxXXXX.tmp" in the temp folder and answers its name without the
 // folder; empty when none could be made.
 std::string NewTempFileName(IEUtilities& ie);

@@ -43,10 +43,10 @@ struct PendingNavigation {
 // Load states of a window (HomePageLoading).
 enum LoadState : std::int32_t {
   kLoadNone = 0,
-  kLoadBegun = 1,         // a navigation began or completed
+  kLoadBegun = 1,  // a navigation began or completed
   kLoadOpenerNotReady = 4,
-  kLoadNoAddress = 5,     // no address known
-  kLoadExplorer = 99,     // a file-manager window
+  kLoadNoAddress = 5,  // no address known
+  kLoadExplorer = 99,  // a file-manager window
 };
 
 class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shared_from_this<clsIEBrowser> {
@@ -66,25 +66,25 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
   // ===========================================================================================
   std::shared_ptr<platform::IWebBrowser> m_shvIE;  // the browser window served
   platform::WindowHandle IEhwnd = 0;               // its top-level window; set before IEobject
-  bool closing = false;           // the handler is being destroyed: every new window is cancelled
-  bool quitting = false;          // the browser announced OnQuit
-  bool pageClicked = false;       // a click happened in the page since the last navigation began
-  bool newWindowPending = false;  // attached without a page; cleared when its first page completes
-  std::string lastDocumentUrl;    // the page the browser last completed
-  bool HomePage = false;          // the user's home page or an allowed window: CAllow never closes it
-  std::string LoadingPage;        // the address the window was told or found to be loading, lower case
-  std::int32_t HomePageLoading = kLoadNone;  // the load state (LoadState)
-  std::int32_t yieldCounter = 0;  // YieldToMessages calls since the last yield
-  bool inCheck = false;           // NewWindow2 runs: a request arriving meanwhile takes the short path
+  bool closing = false;                            // the handler is being destroyed: every new window is cancelled
+  bool quitting = false;                           // the browser announced OnQuit
+  bool pageClicked = false;                        // a click happened in the page since the last navigation began
+  bool newWindowPending = false;                   // attached without a page; cleared when its first page completes
+  std::string lastDocumentUrl;                     // the page the browser last completed
+  bool HomePage = false;                           // the user's home page or an allowed window: CAllow never closes it
+  std::string LoadingPage;                         // the address the window was told or found to be loading, lower case
+  std::int32_t HomePageLoading = kLoadNone;        // the load state (LoadState)
+  std::int32_t yieldCounter = 0;                   // YieldToMessages calls since the last yield
+  bool inCheck = false;                            // NewWindow2 runs: a request arriving meanwhile takes the short path
 
   // ===========================================================================================
   // Page-walk state
   // ===========================================================================================
-  std::string lastProcessedHref;  // location.href of the top document after the last complete walk
-  bool filterPending = false;     // the page still needs the offending-content check
-  bool forceProcess = false;      // the next DocumentComplete walks the document
-  std::string pageDomain;         // document.domain of the top document at the last completion
-  platform::ElementPtr currentImage;                    // the image ScanImages examines
+  std::string lastProcessedHref;      // location.href of the top document after the last complete walk
+  bool filterPending = false;         // the page still needs the offending-content check
+  bool forceProcess = false;          // the next DocumentComplete walks the document
+  std::string pageDomain;             // document.domain of the top document at the last completion
+  platform::ElementPtr currentImage;  // the image ScanImages examines
   // Float candidate sets, alive during one ScanImages: standalone lists of "floatcontrol" records
   // whose url is "id,top,left,width,height". Set A holds hidden or framed layers, set B shown
   // ones; a walk that lets messages run holds its own share, so a walk started meanwhile for the
@@ -95,25 +95,25 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
   // ===========================================================================================
   // Script-scan state
   // ===========================================================================================
-  bool scriptScanGuard = false;   // while set, ScanScripts does nothing for this window
+  bool scriptScanGuard = false;  // while set, ScanScripts does nothing for this window
 
   // ===========================================================================================
   // Content filter and navigation guard state
   // ===========================================================================================
-  bool filterOnly = false;        // during one CheckContent: the page's site is filter-only
-  std::string requestReason;      // the reason the window's password request shows
+  bool filterOnly = false;              // during one CheckContent: the page's site is filter-only
+  std::string requestReason;            // the reason the window's password request shows
   PendingNavigation pendingNavigation;  // a navigation held for the password
-  std::string unlockedUrl;        // the last address a login released; the download check lets it pass
+  std::string unlockedUrl;              // the last address a login released; the download check lets it pass
 
   // ===========================================================================================
   // Attach and navigation state
   // ===========================================================================================
   std::unique_ptr<password::ILoginDialog> flogin;  // the window's own password dialog while open
-  platform::DocumentPtr topDocument;  // the document of the page the window shows
-  bool downloadNavigation = false;    // the last navigation that began is a file download
-  std::int32_t recordedHeight = 0;    // the browser's size as last recorded
+  platform::DocumentPtr topDocument;               // the document of the page the window shows
+  bool downloadNavigation = false;                 // the last navigation that began is a file download
+  std::int32_t recordedHeight = 0;                 // the browser's size as last recorded
   std::int32_t recordedWidth = 0;
-  bool explorerWindow = false;        // a file-manager window (set at attach)
+  bool explorerWindow = false;  // a file-manager window (set at attach)
 
   // ===========================================================================================
   // Cookie engine state
@@ -183,7 +183,8 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
   // ===========================================================================================
   void DocumentComplete(const std::shared_ptr<platform::IBrowserObject>& pDisp, const std::string& url) override;
   void ProcessDocument(const platform::DocumentPtr& target, bool keepStatus, bool evenWhileLoading);
-  void ProcessDocument(const std::shared_ptr<platform::IBrowserObject>& target, bool keepStatus, bool evenWhileLoading) {
+  void ProcessDocument(const std::shared_ptr<platform::IBrowserObject>& target, bool keepStatus,
+                       bool evenWhileLoading) {
     ProcessDocument(GetDocument(target), keepStatus, evenWhileLoading);
   }
   void RemoveFlash(const platform::DocumentPtr& document);
@@ -234,7 +235,6 @@ class clsIEBrowser : public platform::IWebBrowserEvents, public std::enable_shar
   std::set<std::string> floatEntriesB_;
 
  public:
-
  private:
   // Quick disable: Ctrl or Shift held, or the protection off.
   bool Suspended() { return ctx_.host.Disable_keydown(); }

@@ -295,7 +295,8 @@ void clsIEBrowser::ScanImages(const platform::DocumentPtr& document) {
   auto self = weak_from_this().lock();
   platform::ElementList images = document->images();
   if (images.empty()) return;
-  if (!floatStore_) floatStore_ = std::make_unique<store::clsXMLCol>(store::StoreContext{ctx_.platform.files, ctx_.platform.folders});
+  if (!floatStore_)
+    floatStore_ = std::make_unique<store::clsXMLCol>(store::StoreContext{ctx_.platform.files, ctx_.platform.folders});
   auto makeSet = [this] {
     auto set = std::make_unique<store::clsXMLrecordset>(*floatStore_);
     set->OpenXML(kFloatControlXml);
@@ -347,7 +348,8 @@ void clsIEBrowser::CheckWebBug(const platform::DocumentPtr& document, const plat
   }
   if (!candidate || src.empty() || !IsWebAddress(src) || IsSameSite(src)) return;
   platform::DocumentPtr top2 = m_shvIE ? m_shvIE->document() : nullptr;
-  if (ctx_.Allowed(document->locationHref(), top2 ? top2->domain() : std::string(), "Block", "6^" + src) == kAllowedByRule)
+  if (ctx_.Allowed(document->locationHref(), top2 ? top2->domain() : std::string(), "Block", "6^" + src) ==
+      kAllowedByRule)
     return;
   image->removeNode(true);
   ShowActionStatus(state::kWebBug, m_shvIE);
@@ -401,7 +403,8 @@ void clsIEBrowser::RecordFloatCandidate(const platform::ElementPtr& element) {
 
   if (text::contains(outer(), "onload=" + id)) noId = true;
   bool hiddenish = text::toLower(element->tagName()) != "div" ||
-                   (style && LowerEquals(style->visibility(), "hidden")) || (style && LowerEquals(style->display(), "none"));
+                   (style && LowerEquals(style->visibility(), "hidden")) ||
+                   (style && LowerEquals(style->display(), "none"));
   const std::string record = id + "," + top + "," + left + "," + width + "," + height;
 
   bool shown = (zIndex.empty() && left.empty() && top.empty()) ? !(hiddenish && noId) : !hiddenish;

@@ -71,8 +71,7 @@ std::string CleanRefreshTarget(std::string target) {
   target = text::trim(target);
   if (target.size() >= 2 && (target.front() == '\'' || target.front() == '"') && target.back() == target.front())
     target = target.substr(1, target.size() - 2);
-  else if (!target.empty() && (target.front() == '\'' || target.front() == '"'))
-    target = target.substr(1);
+  else if (!target.empty() && (target.front() == '\'' || target.front() == '"')) target = target.substr(1);
   return text::trim(target);
 }
 

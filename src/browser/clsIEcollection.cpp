@@ -138,8 +138,7 @@ bool clsIEcollection::Add(const std::shared_ptr<platform::IWebBrowser>& browser,
   start = StripScheme(start);
   const std::string titleAddress = StripScheme(title);
   if (!titleAddress.empty()) {
-    if (text::startsWith(start, titleAddress))
-      homePage = true;
+    if (text::startsWith(start, titleAddress)) homePage = true;
     else if (loadState == platform::kUninitialized && !s.powerBlock)
       homePage = HostOf(start, false) == HostOf(titleAddress, false);
   }
@@ -223,9 +222,7 @@ void clsIEcollection::ActiveCleanup() {
   }
 }
 
-bool clsIEcollection::SingleBrowser() {
-  return ctx_.lists.activeBrowsers.empty() && ctx_.host.MouseClick();
-}
+bool clsIEcollection::SingleBrowser() { return ctx_.lists.activeBrowsers.empty() && ctx_.host.MouseClick(); }
 
 void clsIEcollection::TrayActivity() {
   if (!ctx_.state.busy) {
@@ -310,7 +307,8 @@ void clsIEcollection::CheckOthers(platform::WindowHandle newWindow) {
   }
 }
 
-void clsIEcollection::CheckIdleWindow(const std::shared_ptr<platform::IWebBrowser>& window, platform::WindowHandle handle) {
+void clsIEcollection::CheckIdleWindow(const std::shared_ptr<platform::IWebBrowser>& window,
+                                      platform::WindowHandle handle) {
   if (!PopupChecksOn()) return;
   const std::string key = keyOf(handle);
   if (window->busy() || window->readyState() != platform::kUninitialized || !window->locationURL().empty()) return;
@@ -368,7 +366,8 @@ void clsIEcollection::WindowRevoked(long /*cookie*/) {
   revoking_ = false;
 }
 
-void clsIEcollection::CheckUntracked(const std::shared_ptr<platform::IWebBrowser>& window, platform::WindowHandle handle) {
+void clsIEcollection::CheckUntracked(const std::shared_ptr<platform::IWebBrowser>& window,
+                                     platform::WindowHandle handle) {
   const state::AppState& s = ctx_.state;
   if (!PopupChecksOn() || s.busy) return;
   std::string address = window->locationURL();

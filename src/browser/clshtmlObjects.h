@@ -38,20 +38,20 @@ class clshtmlObjects {
   static bool HasMethod(const std::string& methodName);
 
   // --- The methods, one per element type (the active element is the browser document's) ---
-  void MyHTMLAnchorElement();   // the address the anchor points to
-  void MyHTMLSelectElement();   // the selected value
-  void MyHTMLEmbed();           // its source address
-  void MyHTMLObjectElement();   // its source address; the browser's address when it has no document
-  void MyHTMLImg();             // its source address
-  void MyHTMLIFrame();          // its source address
-  void MyHTMLFrame();           // its source address
-  void MyHTMLScriptElement();   // its src
-  void MyHTMLInputElement();    // onclick text, else its source address, else its type ("text" gives "")
-  void MyHTMLTableCell();       // its background, else what is embedded in it, else in its document
-  void MyHTMLFrameSetSite();    // the src of its first frame, else its own src
-  void MyHTMLFrameElement();    // what the frame's page has active, else its source
-  void MyHTMLbody();            // what the page embeds, else the address of a page without a body
-  void MyNothing();             // as MyHTMLbody, then "Unknown"
+  void MyHTMLAnchorElement();  // the address the anchor points to
+  void MyHTMLSelectElement();  // the selected value
+  void MyHTMLEmbed();          // its source address
+  void MyHTMLObjectElement();  // its source address; the browser's address when it has no document
+  void MyHTMLImg();            // its source address
+  void MyHTMLIFrame();         // its source address
+  void MyHTMLFrame();          // its source address
+  void MyHTMLScriptElement();  // its src
+  void MyHTMLInputElement();   // onclick text, else its source address, else its type ("text" gives "")
+  void MyHTMLTableCell();      // its background, else what is embedded in it, else in its document
+  void MyHTMLFrameSetSite();   // the src of its first frame, else its own src
+  void MyHTMLFrameElement();   // what the frame's page has active, else its source
+  void MyHTMLbody();           // what the page embeds, else the address of a page without a body
+  void MyNothing();            // as MyHTMLbody, then "Unknown"
 
   // The source of the first script, embed, iframe or object (in that order of tags) found in
   // element, or "".

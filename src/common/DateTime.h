@@ -12,7 +12,11 @@ namespace vornex {
 class DateTime {
  public:
   constexpr DateTime() = default;
-  static constexpr DateTime fromMs(std::int64_t ms) { DateTime d; d.ms_ = ms; return d; }
+  static constexpr DateTime fromMs(std::int64_t ms) {
+    DateTime d;
+    d.ms_ = ms;
+    return d;
+  }
   // Out-of-range fields are normalised (month 13 is January of the next year).
   static DateTime fromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millis = 0);
   // Reads "m/d/yyyy", "m/d/yyyy h:mm[:ss] [AM|PM]" or 24-hour "m/d/yyyy H:mm[:ss]"; nullopt otherwise.
@@ -27,8 +31,8 @@ class DateTime {
   int second() const;
   int millisecond() const;
 
-  std::string toGeneralText() const;   // "12/13/2026 3:04:05 PM"
-  std::string toClockText() const;     // "15:04:05.123", for transcripts
+  std::string toGeneralText() const;  // "12/13/2026 3:04:05 PM"
+  std::string toClockText() const;    // "15:04:05.123", for transcripts
 
   constexpr DateTime addMs(std::int64_t d) const { return fromMs(ms_ + d); }
   constexpr DateTime addSeconds(std::int64_t s) const { return addMs(s * 1000); }

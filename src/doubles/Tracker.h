@@ -35,9 +35,9 @@ class TrackerFactory : public browser::IBrowserTrackerFactory {
   std::unique_ptr<browser::IBrowserTracker> Create() override;
 
   Report report;
-  bool initOk = true;    // what every initialize answers
-  bool failNext = false;  // the next initialize alone answers false
-  std::string windows;    // what every tracker lists
+  bool initOk = true;                           // what every initialize answers
+  bool failNext = false;                        // the next initialize alone answers false
+  std::string windows;                          // what every tracker lists
   std::function<std::string()> activeBrowsers;  // replaces `windows` when set
   std::function<void()> onStart;
   std::function<void(const std::string& key)> onCloseBrowser;

@@ -164,7 +164,8 @@ void frmPopQ::ListPendingCookies() {
       rs->AddMissingField("temp");
       rs->SetField("temp", "Yes");
       // A cookie allowed for an hour is marked shown but not listed.
-      if (rs->GetField("special") != "1 Hour") Form().addLine(now + " Cookie Crunch" + kTab + rs->GetField("url") + kTab);
+      if (rs->GetField("special") != "1 Hour")
+        Form().addLine(now + " Cookie Crunch" + kTab + rs->GetField("url") + kTab);
       rs->MoveNext();
     }
   }

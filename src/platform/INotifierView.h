@@ -34,8 +34,8 @@ inline constexpr int kAltKey = 4;
 enum class NotifierLabel { Status, Counter };
 
 struct NotifierViewSpec {
-  int width = 0;   // twips
-  int height = 0;  // twips
+  int width = 0;         // twips
+  int height = 0;        // twips
   std::string listFont;  // name and size, e.g. "Verdana 8.25"
   Colour listBack;
   Colour listText;

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "common/ErrorLog.h"
 #include "browser/basIE_Utilities.h"
+#include "common/ErrorLog.h"
 #include "common/Text.h"
 #include "common/basStrings.h"
 #include "shell/frmMM.h"
@@ -64,8 +64,8 @@ void basMain::Main() {
   frm_ = std::make_unique<frmMM>(*this, p_);
 
   bool refused = false;
-  bool endNow = sys_.PrevInstance(frm_->hWnd(), commandLine_, [this] { return ExitAllowed(); }, &refused,
-                                  [this] { frm_->Form_Activate(); });
+  bool endNow = sys_.PrevInstance(
+      frm_->hWnd(), commandLine_, [this] { return ExitAllowed(); }, &refused, [this] { frm_->Form_Activate(); });
   exitRefused_ = refused;
   if (endNow || refused) {
     frm_->Unload();
@@ -180,8 +180,8 @@ void basMain::LoadSettings(bool useDefaults) {
 
   InitSettings(useDefaults);
 
-  std::string sound = store::JoinPath(store::JoinPath(p_.folders.programFolder(), "Sound"),
-                                      std::string(kAppTitle) + ".wav");
+  std::string sound =
+      store::JoinPath(store::JoinPath(p_.folders.programFolder(), "Sound"), std::string(kAppTitle) + ".wav");
   if (!p_.files.exists(sound)) sound.clear();
   state_.soundPath = sound;
   if (!sound.empty() && state_.playSound) sys_.PlayWavFile(sound, true);

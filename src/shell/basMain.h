@@ -14,8 +14,8 @@
 #include "browser/IBrowserTracker.h"
 #include "browser/ICookieHooks.h"
 #include "browser/INavigationGuard.h"
-#include "browser/clsIEcollection.h"
 #include "browser/basIE_Utilities.h"
+#include "browser/clsIEcollection.h"
 #include "cleaning/ICleaning.h"
 #include "config/IAboutWindow.h"
 #include "config/IConfigWindow.h"
@@ -140,7 +140,9 @@ class basMain {
   password::ILoginDialogFactory& LoginDialogs() { return parts_.loginDialogs ? *parts_.loginDialogs : noLogins_; }
   notifier::INotifier& Notifier() { return parts_.notifier ? *parts_.notifier : nullNotifier_; }
   cleaning::ICleaning& Cleaning() { return parts_.cleaning ? *parts_.cleaning : nullCleaning_; }
-  config::IConfigWindowFactory& ConfigWindows() { return parts_.configWindows ? *parts_.configWindows : noConfigWindows_; }
+  config::IConfigWindowFactory& ConfigWindows() {
+    return parts_.configWindows ? *parts_.configWindows : noConfigWindows_;
+  }
   config::IAboutWindow& About() { return parts_.about ? *parts_.about : nullAbout_; }
   config::ISettingsApplication& Settings() { return parts_.settings ? *parts_.settings : nullSettings_; }
   password::IPasswordDialog& Password() { return parts_.password ? *parts_.password : nullPassword_; }

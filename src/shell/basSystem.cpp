@@ -25,8 +25,9 @@ int basSystem::PlatformClassOf(const platform::OsVersion& v) {
 void basSystem::ReadPlatform() {
   platform::OsVersion v = p_.system.osVersion();
   state_.platformClass = PlatformClassOf(v);
-  state_.versionText = v.ok ? std::to_string(v.platformId) + "." + std::to_string(v.major) + "." + std::to_string(v.minor)
-                            : std::string();
+  state_.versionText =
+      v.ok ? std::to_string(v.platformId) + "." + std::to_string(v.major) + "." + std::to_string(v.minor)
+           : std::string();
 }
 
 std::string basSystem::GetWIndowsLoginUserID() const { return text::trimAtNull(p_.system.loginName()); }
@@ -69,8 +70,12 @@ std::string entryValue(std::string_view s) {
 std::string basSystem::DesktopEntry(std::string_view name, std::string_view target) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
-         "Name=" + entryValue(name) + "\n"
-         "Exec=" + entryValue(execArgument(target)) + "\n"
+         "Name=" +
+         entryValue(name) +
+         "\n"
+         "Exec=" +
+         entryValue(execArgument(target)) +
+         "\n"
          "Terminal=false\n";
 }
 
@@ -179,9 +184,7 @@ std::string basSystem::WindowClass(WindowHandle w) const {
   return c;
 }
 
-std::string basSystem::WindowTitle(WindowHandle w) const {
-  return text::trim(text::trimAtNull(p_.windows.caption(w)));
-}
+std::string basSystem::WindowTitle(WindowHandle w) const { return text::trim(text::trimAtNull(p_.windows.caption(w))); }
 
 void basSystem::Centre(WindowHandle w) {
   if (!p_.windows.exists(w)) return;

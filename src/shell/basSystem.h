@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "shell/StateNames.h"
 #include "shell/ReentryMark.h"
+#include "shell/StateNames.h"
 #include "store/MRegistry.h"
 
 namespace vornex::shell {

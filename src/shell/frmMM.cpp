@@ -120,8 +120,8 @@ void frmMM::StartUpdater() {
   bool started = p_.files.exists(updater) && p_.processes.startProgram(updater, {argument}) != 0;
   if (started) return;
   p_.dialogs.messageBox({kAppTitle,
-                         folderWithSeparator + kUpdaterName + " missing.\n\nPlease re-start " + std::string(kAppTitle) + " and visit " +
-                             s.vendorWebSite + ".",
+                         folderWithSeparator + kUpdaterName + " missing.\n\nPlease re-start " + std::string(kAppTitle) +
+                             " and visit " + s.vendorWebSite + ".",
                          platform::MsgButtons::OK, platform::MsgIcon::Critical, 0});
 }
 

@@ -19,13 +19,18 @@ using namespace frmMMHelpers;
 void frmMM::BuildMenu() {
   menu_ = MenuItem{};
   menu_.name = "mnuTray";
-  menu_.items = {item("mnuUpdateCheck", "&Update Now"),   item("mnuTrayAbout", "&About"),
-                 item("mnuHelp", "&Help"),                item("mnuRequirePassword", "&Password Protect"),
-                 item("mnuPopupControl", "&Ad Control"),  item("mnuCookieViewer", "&Cookie Control"),
+  menu_.items = {item("mnuUpdateCheck", "&Update Now"),
+                 item("mnuTrayAbout", "&About"),
+                 item("mnuHelp", "&Help"),
+                 item("mnuRequirePassword", "&Password Protect"),
+                 item("mnuPopupControl", "&Ad Control"),
+                 item("mnuCookieViewer", "&Cookie Control"),
                  item("mnuContentViewer", "&Offending Control", false),
-                 item("mnuTrayExit", "E&xit"),            item("mnuEnabled", "&Disable"),
+                 item("mnuTrayExit", "E&xit"),
+                 item("mnuEnabled", "&Disable"),
                  item("mnuActiveBrowsers", "0 Active Browser(s)"),
-                 item("mnuRestore", "&Configure Ad Vornex"), item("mnuTrayClose", "&Close Menu")};
+                 item("mnuRestore", "&Configure Ad Vornex"),
+                 item("mnuTrayClose", "&Close Menu")};
   MenuItem* browsers = Item("mnuActiveBrowsers");
   browsers->items = {item("mnuBrowsersSep1", "-"), item("mnuHideAll", "HIDE ALL"), item("mnuShowAll", "SHOW ALL"),
                      item("mnuBrowsersSep2", "-"), item("mnuKillAll", "KILL ALL!")};
@@ -64,7 +69,8 @@ void frmMM::RefreshMenu() {
   // The active browsers.
   MenuItem* browsers = Item("mnuActiveBrowsers");
   auto& sub = browsers->items;
-  sub.erase(std::remove_if(sub.begin(), sub.end(), [](const MenuItem& m) { return text::startsWith(m.name, "mnuConnections("); }),
+  sub.erase(std::remove_if(sub.begin(), sub.end(),
+                           [](const MenuItem& m) { return text::startsWith(m.name, "mnuConnections("); }),
             sub.end());
   listedWindows_.clear();
   std::string list = program_.Tracker() ? program_.Tracker()->ActiveBrowsers() : std::string();

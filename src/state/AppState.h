@@ -69,28 +69,28 @@ struct AppState {
   std::int32_t blockedOffendingContent = 0;  // `block_offending_content`
 
   // System.
-  int platformClass = 2;           // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT
-  std::string versionText;         // platform id, major and minor joined by "."
-  std::string userName;            // login name, "anyuser", or `passwordcontrol`/`username` once applied
+  int platformClass = 2;             // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT
+  std::string versionText;           // platform id, major and minor joined by "."
+  std::string userName;              // login name, "anyuser", or `passwordcontrol`/`username` once applied
   store::SettingsRoot settingsRoot;  // chosen settings root, root-writable and installed-for-all-users marks
 
   // Options applied from the documents.
-  bool crunchCookies = false;      // `configure` / `crunch_cookies`: crunch the cookies of sites without a rule
-  bool showInTray = true;          // the tray switch ("SystemTray", then `show_in_tray`)
-  bool zeroCounters = false;       // `zero_counters`: the counters go back to 0 at exit
-  bool playSound = false;          // `play_sound`
-  bool showContentControl = false;   // `show_content_control`: the tray menu offers "Offending Control"
-  bool powerBlock = false;           // `power_block`
+  bool crunchCookies = false;          // `configure` / `crunch_cookies`: crunch the cookies of sites without a rule
+  bool showInTray = true;              // the tray switch ("SystemTray", then `show_in_tray`)
+  bool zeroCounters = false;           // `zero_counters`: the counters go back to 0 at exit
+  bool playSound = false;              // `play_sound`
+  bool showContentControl = false;     // `show_content_control`: the tray menu offers "Offending Control"
+  bool powerBlock = false;             // `power_block`
   bool blockOffendingContent = false;  // `configure` / `block_offending_content`
-  bool askWhatToDo = false;        // `ask_what_to_do`: the first-party cookie question
-  bool tempFolderCleaning = false;   // `enable_tempfolder_cleaning`
+  bool askWhatToDo = false;            // `ask_what_to_do`: the first-party cookie question
+  bool tempFolderCleaning = false;     // `enable_tempfolder_cleaning`
   std::int32_t tempFolderIntervalMinutes = 0;  // `tempfolder_interval` (hours) in minutes
-  bool cookieListChanged = false;  // a cell of the cookie page was edited
-  std::string homePage;            // `home_page`: the start page to keep
-  bool homePageLock = false;       // `home_page_lock`: the browser's start page is set back to homePage
-  std::string scriptDebuggerWanted = "yes";  // from `disable_script_errors`: "yes" when on, "no" when off
-  bool historyLinks = false;       // `history_links`: the history is cleaned (also when browsing ends)
-  bool smartAllow = true;          // `smart_allow`: empty cookies of a login are allowed automatically
+  bool cookieListChanged = false;              // a cell of the cookie page was edited
+  std::string homePage;                        // `home_page`: the start page to keep
+  bool homePageLock = false;                   // `home_page_lock`: the browser's start page is set back to homePage
+  std::string scriptDebuggerWanted = "yes";    // from `disable_script_errors`: "yes" when on, "no" when off
+  bool historyLinks = false;                   // `history_links`: the history is cleaned (also when browsing ends)
+  bool smartAllow = true;                      // `smart_allow`: empty cookies of a login are allowed automatically
 
   // Notifier.
   bool showNotifier = false;
@@ -100,19 +100,19 @@ struct AppState {
   std::string resumeItemText;
 
   // Password protection.
-  bool passwordProtection = false;  // `pcenable`
+  bool passwordProtection = false;                               // `pcenable`
   std::array<bool, kProtectedCommandCount> protectedCommands{};  // the "mnu_" keys
   bool loginDialogOpen = false;
   bool passwordRequired = false;
   bool passwordGiven = false;
-  DateTime loginTime;               // the last successful login
-  bool expInternet = true;          // `exp_internet`: browser windows and web addresses ask
-  bool expWindows = false;          // `exp_windows`: file-manager windows and local addresses ask
-  bool expInactivity = false;       // `exp_inactivity`
+  DateTime loginTime;                      // the last successful login
+  bool expInternet = true;                 // `exp_internet`: browser windows and web addresses ask
+  bool expWindows = false;                 // `exp_windows`: file-manager windows and local addresses ask
+  bool expInactivity = false;              // `exp_inactivity`
   std::int32_t expInactivityMinutes = 30;  // `exp_inactivity_minutes`
-  std::int32_t expWhen = 1;         // `exp_when`: 0 the only shell window, 1 a window with nothing loaded, 2 none
+  std::int32_t expWhen = 1;           // `exp_when`: 0 the only shell window, 1 a window with nothing loaded, 2 none
   std::int32_t expEveryMinutes = 30;  // `exp_every_minutes`
-  bool dwnBlock = false;            // `dwn_block`: downloads of the listed types wait for the password
+  bool dwnBlock = false;              // `dwn_block`: downloads of the listed types wait for the password
   // `dwn_ext` normalised (see DownloadExtensions.h): "exe,zip,arj,rar,lzh,vbs,js,bat".
   std::string downloadExtensions = "exe,zip,arj,rar,lzh,vbs,js,bat";
 
@@ -123,10 +123,10 @@ struct AppState {
   // store's "Settings" section; these values when missing).
   std::string adNetworkName = "pointroll";
   std::string adNetworkDomain = "pointroll.com";
-  DateTime lastClickTime;          // the last user activity
+  DateTime lastClickTime;  // the last user activity
 
   // Tray menu.
-  bool exitRequested = false;      // "Exit" was chosen; the next timer tick ends the program
+  bool exitRequested = false;  // "Exit" was chosen; the next timer tick ends the program
 
   // Main window.
   bool settingsSaving = false;
@@ -138,11 +138,11 @@ inline std::string counterTag(const std::string& label) { return text::replaceAl
 
 // Fills the keys and labels of the annoyance table, in their fixed order.
 inline void fillAnnoyanceTable(AppState& s) {
-  static constexpr const char* kKeys[kAnnoyanceCount] = {"PopUp", "Flash", "Float", "Timer",
-                                                          "Dialog", "MsgBox", "WebBug", "3rdAct"};
+  static constexpr const char* kKeys[kAnnoyanceCount] = {"PopUp",  "Flash",  "Float",  "Timer",
+                                                         "Dialog", "MsgBox", "WebBug", "3rdAct"};
   static constexpr const char* kLabels[kAnnoyanceCount] = {
-      "Stop Popup Ads",   "Stop Flash Ads",  "Stop Floating Ads", "Cancel Timer Ads",
-      "Stop DialogBox Ads", "Stop MsgBox Ads", "Remove Web Bugs",  "Cancel 3rd Party Activity Ads"};
+      "Stop Popup Ads",     "Stop Flash Ads",  "Stop Floating Ads", "Cancel Timer Ads",
+      "Stop DialogBox Ads", "Stop MsgBox Ads", "Remove Web Bugs",   "Cancel 3rd Party Activity Ads"};
   for (int i = 0; i < kAnnoyanceCount; ++i) {
     s.annoyances[static_cast<std::size_t>(i)].key = kKeys[i];
     s.annoyances[static_cast<std::size_t>(i)].label = kLabels[i];

@@ -42,11 +42,9 @@ class SettingText {
   SettingText(std::string_view s) : text_(s) {}
   SettingText(const std::string& s) : text_(s) {}
   template <class T>
-    requires std::same_as<T, bool>
-  SettingText(T b) : text_(b ? "True" : "False") {}
+  requires std::same_as<T, bool> SettingText(T b) : text_(b ? "True" : "False") {}
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  SettingText(T n) : text_(std::to_string(n)) {}
+  requires(!std::same_as<T, bool>) SettingText(T n) : text_(std::to_string(n)) {}
   const std::string& text() const { return text_; }
 
  private:

@@ -11,8 +11,8 @@ namespace vornex::store {
 struct StoreContext {
   platform::IFiles& files;
   const platform::IFolders& folders;
-  int platformClass = 2;              // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT
-  std::string userName = "anyuser";   // the user part of the file names
+  int platformClass = 2;             // 2 = NT 5.0 or later, 1 = 9x family, 0 = older NT
+  std::string userName = "anyuser";  // the user part of the file names
 };
 
 }  // namespace vornex::store
@@ -20,7 +20,8 @@ struct StoreContext {
 namespace vornex::store {
 
 // The eight persistent documents, in the order start-up opens them.
-inline constexpr const char* kDocumentNames[] = {"passwordcontrol", "stats",         "options",        "configure",
-                                                 "adcontrol",       "cookiecontrol", "offendingsites", "offendingwords"};
+inline constexpr const char* kDocumentNames[] = {"passwordcontrol", "stats",         "options",
+                                                 "configure",       "adcontrol",     "cookiecontrol",
+                                                 "offendingsites",  "offendingwords"};
 
 }  // namespace vornex::store

@@ -102,7 +102,8 @@ clsXMLdom::clsXMLdom(const StoreContext& context) : context_(context), live_(emp
 
 std::string clsXMLdom::ComputeFilePath(const std::string& name) const {
   if (!isPersistent(name)) {
-    std::string shared = JoinPath(AppData_Get(context_.folders, context_.files, context_.platformClass, true), name + ".xml");
+    std::string shared =
+        JoinPath(AppData_Get(context_.folders, context_.files, context_.platformClass, true), name + ".xml");
     if (context_.files.exists(shared)) return shared;
   }
   std::string folder = AppData_Get(context_.folders, context_.files, context_.platformClass, false);
@@ -158,12 +159,14 @@ void clsXMLdom::Load(bool useDefaults) {
     }
     if (!KeepAside(reason)) {
       // Until it can be moved, the user's file is never written over (see Save).
-      reportError("Load", kModule, "cannot move " + filePath_ + " aside (" + whyNotUsed_ + "); using the defaults without writing them");
+      reportError("Load", kModule,
+                  "cannot move " + filePath_ + " aside (" + whyNotUsed_ + "); using the defaults without writing them");
       stillToKeepAside_ = reason;
       LoadDefaults(false);
       return;
     }
-    reportError("Load", kModule, filePath_ + " " + whyNotUsed_ + "; kept as " + keptAside_ + ", the defaults take its place");
+    reportError("Load", kModule,
+                filePath_ + " " + whyNotUsed_ + "; kept as " + keptAside_ + ", the defaults take its place");
   }
   LoadDefaults(true);
 }

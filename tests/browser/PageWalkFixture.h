@@ -119,8 +119,8 @@ class PageWalkTest : public ::testing::Test {
     std::vector<std::string> out;
     rules->Filter("auto_added='Yes' and type=" + store::XPathLiteral(type));
     for (rules->MoveFirst(); !rules->Eof(); rules->MoveNext())
-      out.push_back(rules->GetField("link") + "|" + rules->GetField("annoyance") + "|" + rules->GetField("action") + "|" +
-                    rules->GetField("count"));
+      out.push_back(rules->GetField("link") + "|" + rules->GetField("annoyance") + "|" + rules->GetField("action") +
+                    "|" + rules->GetField("count"));
     return out;
   }
 };

@@ -12,7 +12,8 @@ using browser::clsIEBrowser;
 
 constexpr const char* kFlashPage =
     "<html><head><title>Movies</title></head><body><p>News</p>"
-    "<embed id=banner src=\"http://media.ads.example/banner.swf\" type=\"application/x-shockwave-flash\" width=468 height=60>"
+    "<embed id=banner src=\"http://media.ads.example/banner.swf\" type=\"application/x-shockwave-flash\" width=468 "
+    "height=60>"
     "<object id=movie classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" width=300 height=250>"
     "<param name=movie value=\"http://media.ads.example/tower.swf\"></object>"
     "<embed id=sound src=\"http://www.news.example/tune.mid\" type=\"audio/midi\">"
@@ -31,16 +32,19 @@ TEST_F(PageWalkTest, OneFrameIsWalkedAsOneDocumentAndTwoFramesOneByOne) {
   EXPECT_FALSE(handler->filterPending);
 
   guard.checked.clear();
-  open("http://www.news.example/two.html", "<frameset cols=\"50%,50%\"><frame name=a src=a.html><frame name=b src=b.html></frameset>");
+  open("http://www.news.example/two.html",
+       "<frameset cols=\"50%,50%\"><frame name=a src=a.html><frame name=b src=b.html></frameset>");
   handler->filterPending = true;
   handler->ProcessDocument(page(), false, false);
-  EXPECT_EQ(guard.checked, (std::vector<std::string>{"http://www.news.example/a.html", "http://www.news.example/b.html"}));
+  EXPECT_EQ(guard.checked,
+            (std::vector<std::string>{"http://www.news.example/a.html", "http://www.news.example/b.html"}));
 }
 
 TEST_F(PageWalkTest, AFrameOfEachOfTwoFramesLosesItsMovie) {
   desk.browsers().pages().define("http://www.news.example/a.html", kFlashPage);
   desk.browsers().pages().define("http://www.news.example/b.html", "<body>b</body>");
-  open("http://www.news.example/two.html", "<frameset cols=\"50%,50%\"><frame name=a src=a.html><frame name=b src=b.html></frameset>");
+  open("http://www.news.example/two.html",
+       "<frameset cols=\"50%,50%\"><frame name=a src=a.html><frame name=b src=b.html></frameset>");
   handler->ProcessDocument(page(), false, false);
   auto frameDoc = page()->frames()[0]->document();
   EXPECT_EQ(frameDoc->getElementById("banner"), nullptr);
@@ -59,7 +63,8 @@ TEST_F(PageWalkTest, AboutBlankIsNeverWalked) {
 }
 
 TEST_F(PageWalkTest, TheSameAddressAgainOnlyLosesItsNewMovies) {
-  open("http://www.news.example/", "<body><p id=p>text</p><img id=bug src=\"http://count.other.example/c.gif\" width=0></body>");
+  open("http://www.news.example/",
+       "<body><p id=p>text</p><img id=bug src=\"http://count.other.example/c.gif\" width=0></body>");
   handler->ProcessDocument(page(), false, false);
   EXPECT_FALSE(present("bug"));
   // A movie put in later goes; the page is not walked for anything else again.
@@ -117,9 +122,9 @@ TEST_F(PageWalkTest, AFlashObjectIsStoppedHiddenAndRemovedAndAnEmbedHiddenAndRem
   EXPECT_TRUE(present("sound"));  // not a movie
   EXPECT_EQ(counter(state::kFlash), 2);
   EXPECT_EQ(window->statusText(), "Ad Vornex action 'Stop Flash Ads (2) - ' Hold 'CTRL' key down to disable.");
-  EXPECT_EQ(learned("Flash"), (std::vector<std::string>{
-                                  "www.news.example/|http://media.ads.example/tower.swf|Block|1",
-                                  "www.news.example/|http://media.ads.example/banner.swf|Block|1"}));
+  EXPECT_EQ(learned("Flash"),
+            (std::vector<std::string>{"www.news.example/|http://media.ads.example/tower.swf|Block|1",
+                                      "www.news.example/|http://media.ads.example/banner.swf|Block|1"}));
 }
 
 TEST_F(PageWalkTest, AnAllowRuleForAMovieKeepsIt) {
@@ -234,7 +239,8 @@ TEST_F(PageWalkTest, AContainerWithTwoOnloadImagesInAFloatingAreaIsRemovedTwice)
   EXPECT_TRUE(present("menu"));  // shown, outside the area, without scripted images
   // The layer twice (the second time nothing is left to remove, but it counts), then the area.
   EXPECT_EQ(counter(state::kFloat), 3);
-  EXPECT_EQ(learned("Float"), (std::vector<std::string>{"www.news.example/|area|Block|1", "www.news.example/|layer|Block|2"}));
+  EXPECT_EQ(learned("Float"),
+            (std::vector<std::string>{"www.news.example/|area|Block|1", "www.news.example/|layer|Block|2"}));
   EXPECT_EQ(handler->floatSetA, nullptr);
   EXPECT_EQ(handler->floatSetB, nullptr);
   EXPECT_EQ(handler->currentImage, nullptr);
@@ -249,11 +255,12 @@ TEST_F(PageWalkTest, FloatingLayersStayWhenTheirKindIsOff) {
 }
 
 TEST_F(PageWalkTest, ALayerAnchoredToADefinitionListGoes) {
-  open("http://www.news.example/",
-       "<body><div id=flyer style=\"position:absolute;left:50px;top:80px\"><dl><dd>"
-       "<a href=\"#\" onclick=\"flyer=null\">close</a></dd></dl></div>"
-       "<div id=still style=\"position:absolute;left:0px;top:80px\"><dl><dd><a onclick=\"still=1\">x</a></dd></dl></div>"
-       "</body>");
+  open(
+      "http://www.news.example/",
+      "<body><div id=flyer style=\"position:absolute;left:50px;top:80px\"><dl><dd>"
+      "<a href=\"#\" onclick=\"flyer=null\">close</a></dd></dl></div>"
+      "<div id=still style=\"position:absolute;left:0px;top:80px\"><dl><dd><a onclick=\"still=1\">x</a></dd></dl></div>"
+      "</body>");
   handler->CheckFloatingLists(page());
   EXPECT_FALSE(present("flyer"));
   EXPECT_TRUE(present("still"));  // left 0: not placed away from the corner
@@ -265,7 +272,8 @@ TEST_F(PageWalkTest, DefinitionListLayersAreLookedForInTheDocumentWalked) {
   // The document of the last pop-up request is another page altogether.
   popup().PopupOpenerDocument = dom::Document::fromHtml("<body></body>", "http://www.other.example/");
   auto frame = dom::Document::fromHtml(
-      "<body><div id=flyer style=\"position:absolute;left:50px;top:80px\"><dl><dd><a onclick=\"flyer=0\">x</a></dd></dl>"
+      "<body><div id=flyer style=\"position:absolute;left:50px;top:80px\"><dl><dd><a "
+      "onclick=\"flyer=0\">x</a></dd></dl>"
       "</div></body>",
       "http://www.news.example/frame.html");
   frame->setReadyState(platform::kComplete);
@@ -282,9 +290,9 @@ TEST_F(PageWalkTest, IsSameSiteComparesHostsByTheirEnds) {
     bool same;
   } cases[] = {
       {"http://www.news.example/page.html", true},
-      {"http://img.news.example/a.gif", true},   // another host of the same domain
+      {"http://img.news.example/a.gif", true},  // another host of the same domain
       {"http://news.example/", true},
-      {"http://goodnews.example/", true},        // merely ends with the page's text
+      {"http://goodnews.example/", true},  // merely ends with the page's text
       {"http://www.other.example/", false},
       {"http://ads.example/", false},
       {"www.news.example", true},

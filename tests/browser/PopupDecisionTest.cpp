@@ -161,7 +161,8 @@ class PopupDecisionTest : public ::testing::Test {
     look.Source("adcontrol");
     look.Filter("auto_added='Yes'");
     std::vector<std::string> out;
-    for (look.MoveFirst(); !look.Eof(); look.MoveNext()) out.push_back(look.GetField("action") + " " + look.GetField("link"));
+    for (look.MoveFirst(); !look.Eof(); look.MoveNext())
+      out.push_back(look.GetField("action") + " " + look.GetField("link"));
     return out;
   }
   // A user rule, as the configuration pages add one.
@@ -326,8 +327,9 @@ TEST_F(PopupDecisionTest, ARequestArrivingDuringACheckTakesTheShortPath) {
 }
 
 TEST_F(PopupDecisionTest, AWindowSoonAfterAFrameNavigationIsClosedUnlessFiveSecondsPassed) {
-  desk.browsers().pages().define("http://www.frames.example/",
-                                 R"(<frameset cols="50%,50%"><frame name=left src="a.html"><frame name=right src="b.html"></frameset>)");
+  desk.browsers().pages().define(
+      "http://www.frames.example/",
+      R"(<frameset cols="50%,50%"><frame name=left src="a.html"><frame name=right src="b.html"></frameset>)");
   start();
   auto f = open("http://www.frames.example/");
   f->navigate("http://www.frames.example/c.html", "right", sim::StopAt::Complete);
@@ -347,8 +349,9 @@ TEST_F(PopupDecisionTest, AWindowSoonAfterAFrameNavigationIsClosedUnlessFiveSeco
 }
 
 TEST_F(PopupDecisionTest, ALocalFileWindowIsNeverClosed) {
-  desk.browsers().pages().define("http://www.frames.example/",
-                                 R"(<frameset cols="50%,50%"><frame name=left src="a.html"><frame name=right src="b.html"></frameset>)");
+  desk.browsers().pages().define(
+      "http://www.frames.example/",
+      R"(<frameset cols="50%,50%"><frame name=left src="a.html"><frame name=right src="b.html"></frameset>)");
   start();
   auto f = open("http://www.frames.example/");
   f->navigate("http://www.frames.example/c.html", "right", sim::StopAt::Complete);

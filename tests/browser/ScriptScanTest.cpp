@@ -63,8 +63,9 @@ TEST_F(ScriptScanTest, ARefreshThatLeavesThePageIsFollowedAtOnce) {
 }
 
 TEST_F(ScriptScanTest, AFollowedRefreshIsLearnedAndShownInTheStatusBar) {
-  open("http://www.news.example/", "<head><meta http-equiv=Refresh content=\"5;url=http://www.ads.example/\"></head>"
-                                   "<body>Welcome</body>");
+  open("http://www.news.example/",
+       "<head><meta http-equiv=Refresh content=\"5;url=http://www.ads.example/\"></head>"
+       "<body>Welcome</body>");
   handler->ScanScripts(page());
   EXPECT_EQ(window->statusText(), "Ad Vornex action 'Cancel Timer Ads (1) - ' Hold 'CTRL' key down to disable.");
   EXPECT_EQ(learned("Timer"), (std::vector<std::string>{"www.news.example/|www.ads.example/|Block|1"}));
@@ -72,8 +73,9 @@ TEST_F(ScriptScanTest, AFollowedRefreshIsLearnedAndShownInTheStatusBar) {
 
 TEST_F(ScriptScanTest, AnAllowedRefreshIsLeftAlone) {
   userRule("www.news.example/", "www.news.example", "Timer", "www.ads.example/", "Allow");
-  open("http://www.news.example/", "<head><meta http-equiv=refresh content=\"5;url=http://www.ads.example/\"></head>"
-                                   "<body>Welcome</body>");
+  open("http://www.news.example/",
+       "<head><meta http-equiv=refresh content=\"5;url=http://www.ads.example/\"></head>"
+       "<body>Welcome</body>");
   handler->ScanScripts(page());
   desk.loop().pumpPending();
   EXPECT_EQ(window->locationURL(), "http://www.news.example/");
@@ -94,8 +96,9 @@ TEST_F(ScriptScanTest, ARefreshInAFrameLoadsInThatFrame) {
   desk.browsers().pages().define("http://www.news.example/main.html",
                                  "<head><meta http-equiv=refresh content=\"3;url=http://www.ads.example/\"></head>"
                                  "<body>story</body>");
-  open("http://www.news.example/", "<frameset cols=\"20%,*\"><frame name=menu src=menu.html>"
-                                   "<frame name=main src=main.html></frameset>");
+  open("http://www.news.example/",
+       "<frameset cols=\"20%,*\"><frame name=menu src=menu.html>"
+       "<frame name=main src=main.html></frameset>");
   handler->ScanScripts(page()->frames()[1]->document());
   desk.loop().pumpPending();
   EXPECT_EQ(window->locationURL(), "http://www.news.example/");
@@ -152,10 +155,9 @@ TEST_F(ScriptScanTest, ACutTimerLearnsABlockAndOneOutsideTheRangeAnAllow) {
        "<body><script>setTimeout('showAd()', 10000); setTimeout('tick()', 500); setTimeout('late()', 25000);"
        "</script></body>");
   handler->ScanScripts(page());
-  EXPECT_EQ(learned("Timer"), (std::vector<std::string>{
-                                  "www.news.example/|settimeout(~late()~, 25000)|Allow|1",
-                                  "www.news.example/|settimeout(~tick()~, 500)|Allow|1",
-                                  "www.news.example/|settimeout(~showad()~, 10000)|Block|1"}));
+  EXPECT_EQ(learned("Timer"), (std::vector<std::string>{"www.news.example/|settimeout(~late()~, 25000)|Allow|1",
+                                                        "www.news.example/|settimeout(~tick()~, 500)|Allow|1",
+                                                        "www.news.example/|settimeout(~showad()~, 10000)|Block|1"}));
 }
 
 TEST_F(ScriptScanTest, TheSameTimerTwiceInAScriptIsHandledOnce) {
@@ -257,9 +259,8 @@ TEST_F(ScriptScanTest, GetTimeoutReadsNumbersVariablesAndSimpleSums) {
     const char* argument;
     std::int32_t delay;
   } cases[] = {
-      {"5000", 5000},      {" 2500", 2500},    {"wait", 6000},     {"secs * 1000", 3000},
-      {"wait + 500", 6500}, {"secs - wait", 7000}, {"0", 1},         {"unknown", 0},
-      {"wait + unknown", 0},
+      {"5000", 5000},        {" 2500", 2500}, {"wait", 6000}, {"secs * 1000", 3000}, {"wait + 500", 6500},
+      {"secs - wait", 7000}, {"0", 1},        {"unknown", 0}, {"wait + unknown", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);

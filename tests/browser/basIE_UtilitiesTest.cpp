@@ -229,7 +229,7 @@ TEST_F(IEUtilitiesTest, PlayAnimationsAndErrorDialogNotifyTheWindows) {
 
 TEST_F(IEUtilitiesTest, ScriptDebuggerSetting) {
   struct Case {
-    const char* disable;   // "Disable Script Debugger", nullptr: missing
+    const char* disable;    // "Disable Script Debugger", nullptr: missing
     const char* disableIE;  // "DisableScriptDebuggerIE", nullptr: missing
     const char* expected;
   };
@@ -240,7 +240,8 @@ TEST_F(IEUtilitiesTest, ScriptDebuggerSetting) {
     registry.deleteKey(platform::RegRoot::CurrentUser, kIEMainKey);
     if (c.disable) set(registry, platform::RegRoot::CurrentUser, kIEMainKey, "Disable Script Debugger", c.disable);
     if (c.disableIE) set(registry, platform::RegRoot::CurrentUser, kIEMainKey, "DisableScriptDebuggerIE", c.disableIE);
-    EXPECT_EQ(GetScriptDebugger(ie), c.expected) << (c.disable ? c.disable : "-") << "/" << (c.disableIE ? c.disableIE : "-");
+    EXPECT_EQ(GetScriptDebugger(ie), c.expected)
+        << (c.disable ? c.disable : "-") << "/" << (c.disableIE ? c.disableIE : "-");
   }
   platform::WindowHandle h = 0;
   SetScriptDebugger(ie, "yes", h);
@@ -275,8 +276,8 @@ TEST(ScaleConfigFont, FontFollowsTheWindowSize) {
 }
 
 TEST(ScaleConfigFont, ScalesTheShownPageAndLetsItsScrollContainerResize) {
-  auto index = dom::Document::fromHtml("<body style=\"font-size:80%\"><iframe id=showpage src=page.htm></iframe></body>",
-                                       "res://config/index.htm");
+  auto index = dom::Document::fromHtml(
+      "<body style=\"font-size:80%\"><iframe id=showpage src=page.htm></iframe></body>", "res://config/index.htm");
   auto win = std::make_shared<dom::Window>();
   win->setDocument(index);
   win->setScreenAvailWidth(720);

@@ -20,7 +20,8 @@ namespace {
 class FakeHost : public IBrowserHost {
  public:
   FakeHost(sim::SimDesktop& d, platform::Platform& p) : desk(d), platform(p) {
-    timer = platform.loop.createTimer("tmrEvent", [] {}, true);
+    timer = platform.loop.createTimer(
+        "tmrEvent", [] {}, true);
     timer->setInterval(100);
   }
   bool Disable_keydown() override { return keyHeld; }
@@ -123,8 +124,8 @@ TEST(TrackerTextTest, ListEntriesAreRemovedWholeNeverAsPartOfANeighbour) {
     const char* entry;
     const char* left;
   } cases[] = {
-      {"12,34,", "34", "12,"},     {"112,12,", "12", "112,"}, {"12,", "12", ""},
-      {"12,34,12,", "12", "34,"},  {"", "12", ""},            {"123,", "12", "123,"},
+      {"12,34,", "34", "12,"}, {"112,12,", "12", "112,"}, {"12,", "12", ""}, {"12,34,12,", "12", "34,"},
+      {"", "12", ""},          {"123,", "12", "123,"},
   };
   for (const auto& c : cases) EXPECT_EQ(clsIEcollection::WithoutEntry(c.list, c.entry, ','), c.left) << c.list;
 }
@@ -135,11 +136,16 @@ TEST(TrackerTextTest, DownloadsAndWebAddressesAreKnownByTheirEnds) {
     bool download;
     bool web;
   } cases[] = {
-      {"http://x.example/setup.EXE", true, true}, {"http://x.example/a.zip", true, true},
-      {"HTTP://x.example/a.ZiP", true, true},     {"ftp://x.example/song.mp3", true, false},
-      {"http://x.example/page.html", false, true}, {"javascript:go()", false, true},
-      {"about:blank", false, true},               {"file:///home/a.pdf", true, false},
-      {"http://x.example/exe", false, true},      {"zip", false, false},
+      {"http://x.example/setup.EXE", true, true},
+      {"http://x.example/a.zip", true, true},
+      {"HTTP://x.example/a.ZiP", true, true},
+      {"ftp://x.example/song.mp3", true, false},
+      {"http://x.example/page.html", false, true},
+      {"javascript:go()", false, true},
+      {"about:blank", false, true},
+      {"file:///home/a.pdf", true, false},
+      {"http://x.example/exe", false, true},
+      {"zip", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(clsIEBrowser::IsDownload(c.url), c.download) << c.url;
@@ -272,8 +278,8 @@ TEST_F(TrackerTest, ARightPasswordReplaysTheHeldNavigationWithAllItsParts) {
   EXPECT_TRUE(a->visible());
   EXPECT_FALSE(state.loginDialogOpen);
   EXPECT_EQ(h->pendingNavigation.url, "");
-  EXPECT_NE(desk.transcript().text().find(
-                "BeforeNavigate2 \"http://files.example/x.exe\" flags \"2\" target \"_self\" post data \"k=v\" headers \"X-A: 1\""),
+  EXPECT_NE(desk.transcript().text().find("BeforeNavigate2 \"http://files.example/x.exe\" flags \"2\" target \"_self\" "
+                                          "post data \"k=v\" headers \"X-A: 1\""),
             std::string::npos)
       << desk.transcript().text();
   EXPECT_EQ(context->popup.LastClickTime, program.platform().clock.now());

@@ -88,7 +88,8 @@ class CdpBrowserTest : public ::testing::Test {
     if (!profile_.empty()) std::filesystem::remove_all(profile_, ec);
   }
   void SetUp() override {
-    if (!browsers_) GTEST_SKIP() << "Chromium is not installed at " << kChromium << ": the real-browser tests are skipped";
+    if (!browsers_)
+      GTEST_SKIP() << "Chromium is not installed at " << kChromium << ": the real-browser tests are skipped";
     shell_ = browsers_->shellWindows();
     link_ = shell_->connect(sink_);
   }
@@ -122,13 +123,15 @@ class CdpBrowserTest : public ::testing::Test {
   }
   // Evaluates a script in the real page.
   Json eval(const std::shared_ptr<cdp::CdpBrowser>& b, const std::string& expr) {
-    auto r = browsers_->connection().call("Runtime.evaluate", {{"expression", expr}, {"returnByValue", true}}, b->session());
+    auto r =
+        browsers_->connection().call("Runtime.evaluate", {{"expression", expr}, {"returnByValue", true}}, b->session());
     return r ? (*r)["result"].value("value", Json()) : Json();
   }
   void click(const std::shared_ptr<cdp::CdpBrowser>& b, int x, int y) {
     for (const char* type : {"mousePressed", "mouseReleased"})
       browsers_->connection().call("Input.dispatchMouseEvent",
-                                   {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"clickCount", 1}}, b->session());
+                                   {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"clickCount", 1}},
+                                   b->session());
   }
 
   static inline posix::PosixClock* clock_ = nullptr;
@@ -205,8 +208,10 @@ TEST_F(CdpBrowserTest, AClickedLinkToANewWindowOpensIt) {
   ASSERT_TRUE(waitFor([&] { return shell_->count() == 2; })) << testing::PrintToString(w.log);
   EXPECT_EQ(w.newWindowEvent, "click go");
   auto opened = std::static_pointer_cast<cdp::CdpBrowser>(shell_->item(1));
-  EXPECT_TRUE(waitFor([&] { return opened->locationURL() == server_->url("/target.html") && opened->readyState() == 4; }))
-      << opened->locationURL() << " " << opened->readyState();
+  EXPECT_TRUE(waitFor([&] {
+    return opened->locationURL() == server_->url("/target.html") && opened->readyState() == 4;
+  })) << opened->locationURL()
+      << " " << opened->readyState();
   EXPECT_TRUE(server_->requested("/target.html"));
 }
 
@@ -301,9 +306,8 @@ TEST_F(CdpBrowserTest, APageVariableIsReadWithoutSideEffects) {
 }
 
 TEST_F(CdpBrowserTest, FramesFromTwoSitesAreMirroredAndWalkable) {
-  server_->page("/frames.html",
-                "<html><body><iframe name=same src='/same.html'></iframe><iframe name=other src='" +
-                    server_->otherSite("/other.html") + "'></iframe></body></html>");
+  server_->page("/frames.html", "<html><body><iframe name=same src='/same.html'></iframe><iframe name=other src='" +
+                                    server_->otherSite("/other.html") + "'></iframe></body></html>");
   server_->page("/same.html", "<html><body><p id=s>same site</p></body></html>");
   server_->page("/other.html", "<html><body><p id=o>other site</p></body></html>");
   WindowSink w;
@@ -334,7 +338,8 @@ TEST_F(CdpBrowserTest, FramesFromTwoSitesAreMirroredAndWalkable) {
     for (const auto& info : (*t)["targetInfos"])
       if (info.value("type", "") == "iframe") {
         auto s = c.call("Target.attachToTarget", {{"targetId", info["targetId"]}, {"flatten", true}});
-        auto r = c.call("Runtime.evaluate", {{"expression", "document.getElementById('o') === null"}, {"returnByValue", true}},
+        auto r = c.call("Runtime.evaluate",
+                        {{"expression", "document.getElementById('o') === null"}, {"returnByValue", true}},
                         s->value("sessionId", ""));
         c.send("Target.detachFromTarget", {{"sessionId", s->value("sessionId", "")}});
         return r && (*r)["result"].value("value", false);
@@ -351,7 +356,8 @@ TEST_F(CdpBrowserTest, TheStatusTextShowsBesideThePageAndStaysOutOfTheMirror) {
   b->setStatusText("Ad Vornex action 'Stop Popup Ads' (1)");
   EXPECT_EQ(b->statusText(), "Ad Vornex action 'Stop Popup Ads' (1)");
   EXPECT_TRUE(waitFor([&] {
-    return eval(b, "(document.querySelector('[data-vornex-status]') || {}).textContent") == "Ad Vornex action 'Stop Popup Ads' (1)";
+    return eval(b, "(document.querySelector('[data-vornex-status]') || {}).textContent") ==
+           "Ad Vornex action 'Stop Popup Ads' (1)";
   }));
   waitFor([] { return false; }, 200);
   EXPECT_EQ(b->document()->body()->innerText().find("Vornex"), std::string::npos);
@@ -368,11 +374,13 @@ TEST_F(CdpBrowserTest, CookiesAreReadSetAndDeleted) {
   auto entries = net.cacheEntries("Cookie:tester@");
   std::vector<std::string> names;
   for (const auto& e : entries) names.push_back(e.sourceUrlName);
-  EXPECT_NE(std::find(names.begin(), names.end(), "Cookie:tester@shop.example.com/"), names.end()) << testing::PrintToString(names);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Cookie:tester@shop.example.com/"), names.end())
+      << testing::PrintToString(names);
   EXPECT_NE(std::find(names.begin(), names.end(), "Cookie:tester@example.com/"), names.end());
   EXPECT_TRUE(net.deleteCacheEntry("Cookie:tester@shop.example.com/"));
   EXPECT_EQ(net.getCookie("http://shop.example.com/", "").value_or("-"), "lang=en");
-  EXPECT_TRUE(net.setCookie("http://shop.example.com/", "lang", "x; domain=example.com; expires=Sat, 01-Jan-2000 00:00:00 GMT"));
+  EXPECT_TRUE(net.setCookie("http://shop.example.com/", "lang",
+                            "x; domain=example.com; expires=Sat, 01-Jan-2000 00:00:00 GMT"));
   EXPECT_FALSE(net.getCookie("http://shop.example.com/", ""));
   EXPECT_TRUE(net.clearCache());
   EXPECT_FALSE(net.setCookie("about:blank", "", "a=1"));
@@ -404,8 +412,10 @@ TEST_F(CdpBrowserTest, OpeningAnAddressOpensAWindowOfTheWatchedBrowser) {
   cdp::CdpProcesses processes(base, *browsers_, kChromium);
   EXPECT_EQ(processes.defaultBrowserPath(), kChromium);
   // The default-browser path with the address as its one argument (LaunchProcess, OpenURL).
-  EXPECT_EQ(processes.startProgram(processes.defaultBrowserPath(), {server_->url("/opened.html")}), browsers_->connection().pid());
-  ASSERT_TRUE(waitFor([&] { return shell_->count() == 1 && shell_->item(0)->locationURL() == server_->url("/opened.html"); }));
+  EXPECT_EQ(processes.startProgram(processes.defaultBrowserPath(), {server_->url("/opened.html")}),
+            browsers_->connection().pid());
+  ASSERT_TRUE(
+      waitFor([&] { return shell_->count() == 1 && shell_->item(0)->locationURL() == server_->url("/opened.html"); }));
   EXPECT_TRUE(processes.openWithAssociated(server_->url("/opened.html")));
   EXPECT_NE(processes.startProcess(std::string(kChromium) + " " + server_->url("/opened.html")), 0);
   EXPECT_TRUE(waitFor([&] { return shell_->count() == 3; }));
@@ -413,7 +423,8 @@ TEST_F(CdpBrowserTest, OpeningAnAddressOpensAWindowOfTheWatchedBrowser) {
   EXPECT_TRUE(processes.openWithAssociated("/home/jo/notes.txt"));
   EXPECT_EQ(processes.startProgram("/usr/bin/updater", {}), 43);
   EXPECT_EQ(processes.startProcess("/usr/bin/updater now"), 42);
-  EXPECT_EQ(base.calls, (std::vector<std::string>{"open /home/jo/notes.txt", "program /usr/bin/updater", "start /usr/bin/updater now"}));
+  EXPECT_EQ(base.calls, (std::vector<std::string>{"open /home/jo/notes.txt", "program /usr/bin/updater",
+                                                  "start /usr/bin/updater now"}));
 }
 
 // Last: the browser dies, its windows are revoked, and the next request starts a new one.

@@ -33,7 +33,8 @@ TEST(CdpLaunchTest, TheBrowsersCommandLine) {
     EXPECT_TRUE(has(args, "--disable-popup-blocking"));
     EXPECT_EQ(has(args, "--no-sandbox"), c.root);
     EXPECT_EQ(has(args, "--headless=new"), c.headless);
-    EXPECT_TRUE(std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("--remote-debugging-port", 0) == 0; }));
+    EXPECT_TRUE(std::none_of(args.begin(), args.end(),
+                             [](const std::string& a) { return a.rfind("--remote-debugging-port", 0) == 0; }));
   }
 }
 

@@ -38,7 +38,11 @@ TEST(Text, Utf8PrefixNeverSplitsACharacter) {
   EXPECT_EQ(text::utf8Prefix("a\xc3\xa9z", 2), "a\xc3\xa9");
   EXPECT_EQ(text::utf8Prefix("\xe2\x82\xac\xe2\x82\xac", 1), "\xe2\x82\xac");
   EXPECT_EQ(text::utf8Prefix("ab", 10), "ab");
-  EXPECT_EQ(text::utf8Prefix("\xff" "ab", 2), "\xff" "a");  // a stray byte counts as one character
+  EXPECT_EQ(text::utf8Prefix("\xff"
+                             "ab",
+                             2),
+            "\xff"
+            "a");  // a stray byte counts as one character
 }
 
 TEST(Text, XmlSafeText) {
@@ -47,12 +51,16 @@ TEST(Text, XmlSafeText) {
   } cases[] = {
       {"plain", "plain"},
       {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
-      {std::string("a\x01" "b\x00" "c", 5), "a b c"},
-      {"caf\xc3\xa9", "caf\xc3\xa9"},          // valid UTF-8 kept
-      {"caf\xe9", "caf\xc3\xa9"},               // a Latin-1 byte becomes its character
-      {"\xc3", "\xc3\x83"},                     // a cut sequence too
+      {std::string("a\x01"
+                   "b\x00"
+                   "c",
+                   5),
+       "a b c"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},                // valid UTF-8 kept
+      {"caf\xe9", "caf\xc3\xa9"},                    // a Latin-1 byte becomes its character
+      {"\xc3", "\xc3\x83"},                          // a cut sequence too
       {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},  // a surrogate is not valid UTF-8
-      {"\xef\xbf\xbe", " "},                  // U+FFFE is no XML character
+      {"\xef\xbf\xbe", " "},                         // U+FFFE is no XML character
   };
   for (const auto& c : cases) EXPECT_EQ(text::xmlSafeUtf8(c.in), c.out) << c.in;
 }

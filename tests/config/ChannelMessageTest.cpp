@@ -13,8 +13,14 @@ TEST(ChannelMessage, EncodedMessagesDecodeToWhatWasSent) {
     std::string wire;
   } cases[] = {
       {1001, {"save,show"}, "1001\x01save,show"},
-      {1001, {"True", "about", "help"}, "1001\x01True\x01" "about\x01help"},
-      {7, {"True", "cc,False"}, "7\x01True\x01" "cc,False"},
+      {1001,
+       {"True", "about", "help"},
+       "1001\x01True\x01"
+       "about\x01help"},
+      {7,
+       {"True", "cc,False"},
+       "7\x01True\x01"
+       "cc,False"},
       {12, {""}, "12\x01"},
   };
   for (const auto& c : cases) {
@@ -30,8 +36,16 @@ TEST(ChannelMessage, TextThatIsNoMessageOrNamesNoWindow) {
   EXPECT_FALSE(DecodeChannelMessage("about"));
   EXPECT_FALSE(DecodeChannelMessage(""));
   // The sender must be a plain decimal handle; anything else reads as no window (0).
-  for (const char* wire : {"\x01" "about", "-5\x01" "about", "12a\x01" "about", " 12\x01" "about",
-                           "1234567890123456789\x01" "about"}) {
+  for (const char* wire : {"\x01"
+                           "about",
+                           "-5\x01"
+                           "about",
+                           "12a\x01"
+                           "about",
+                           " 12\x01"
+                           "about",
+                           "1234567890123456789\x01"
+                           "about"}) {
     auto m = DecodeChannelMessage(wire);
     ASSERT_TRUE(m) << wire;
     EXPECT_EQ(m->sender, 0) << wire;

@@ -43,7 +43,8 @@ TEST(SettingsFlags, EachKeySetsItsFlag) {
     // The key belongs to its own document only.
     state::AppState st;
     bool before = st.*c.flag;
-    ApplySettingFlags(st, std::string(c.document) == "options" ? "configure" : "options", c.key, before ? "0" : "-1", {});
+    ApplySettingFlags(st, std::string(c.document) == "options" ? "configure" : "options", c.key, before ? "0" : "-1",
+                      {});
     EXPECT_EQ(st.*c.flag, before) << c.key << " in another document";
   }
 }
@@ -89,8 +90,9 @@ TEST(SettingsFlags, HooksRunWhenTheKeyIsApplied) {
 }
 
 TEST(SettingsFlags, ADocumentIsWalkedInOrderIntoItsGroups) {
-  auto doc = store::ParseXml("<options><general><play_sound>-1</play_sound></general>"
-                             "<power_block>True</power_block><power_block>0</power_block></options>");
+  auto doc = store::ParseXml(
+      "<options><general><play_sound>-1</play_sound></general>"
+      "<power_block>True</power_block><power_block>0</power_block></options>");
   ASSERT_TRUE(doc);
   state::AppState st;
   ApplyDocumentFlags(st, "options", xmlDocGetRootElement(doc.get()), {});

@@ -53,12 +53,9 @@ TEST_F(X11DesktopTest, LatchesPressesThatAreAlreadyOver) {
     const char* keys;
     bool ctrl, returnOrUnassigned, tabOrReturn, button;
   } cases[] = {
-      {"key Control_L", true, false, false, false},
-      {"key Return", false, true, true, false},
-      {"key Tab", false, false, true, false},
-      {"key a", false, false, false, false},
-      {"click 1", false, false, false, true},
-      {"click 3", false, false, false, false},
+      {"key Control_L", true, false, false, false}, {"key Return", false, true, true, false},
+      {"key Tab", false, false, true, false},       {"key a", false, false, false, false},
+      {"click 1", false, false, false, true},       {"click 3", false, false, false, false},
   };
   for (const Case& c : cases) {
     x_->latched() = {};

@@ -95,9 +95,9 @@ class frmPopQTest : public ::testing::Test {
     std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
     desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"),
                                      "<?xml version=\"1.0\"?>\n<adcontrol>\n" + adRecords + "</adcontrol>\n", false);
-    desk.files().writeFileAtomically(store::JoinPath(folder, "jo_cookiecontrol.xml"),
-                                     "<?xml version=\"1.0\"?>\n<cookiecontrol>\n" + cookieRecords + "</cookiecontrol>\n",
-                                     false);
+    desk.files().writeFileAtomically(
+        store::JoinPath(folder, "jo_cookiecontrol.xml"),
+        "<?xml version=\"1.0\"?>\n<cookiecontrol>\n" + cookieRecords + "</cookiecontrol>\n", false);
     ad.reset();
     cookies.reset();
     col = std::make_unique<store::clsXMLCol>(store::StoreContext{desk.files(), desk.folders(), 2, "jo"});
@@ -258,10 +258,9 @@ TEST_F(frmPopQTest, DefaultPlaceFollowsTheTaskBar) {
     int edge, size;
     Rect expected;
   } cases[] = {
-      {3, 30, {5445, 10575, 4470, 495}},   // over the task bar, centred
-      {3, 45, {5445, 10350, 4470, 495}},
-      {2, 60, {9990, 11025, 4470, 495}},   // just left of the task bar
-      {0, 40, {10890, 11025, 4470, 495}},  // the bottom right corner
+      {3, 30, {5445, 10575, 4470, 495}},                                      // over the task bar, centred
+      {3, 45, {5445, 10350, 4470, 495}},  {2, 60, {9990, 11025, 4470, 495}},  // just left of the task bar
+      {0, 40, {10890, 11025, 4470, 495}},                                     // the bottom right corner
       {1, 40, {10890, 11025, 4470, 495}},
   };
   for (const Case& c : cases) {
@@ -278,16 +277,16 @@ TEST_F(frmPopQTest, SavedPlaceIsKeptWhileOnScreen) {
     Rect expected;
   } cases[] = {
       {"3000", "2000", "6000", "900", {2000, 3000, 6000, 900}},
-      {"3000", "2000", "6000", "200", {2000, 3000, 6000, 375}},    // too low: 375
-      {"11026", "2000", "4470", "495", {2000, 10575, 4470, 495}},  // reaches below the screen
-      {"11025", "15361", "4470", "495", {5445, 11025, 4470, 495}}, // beyond the right edge
-      {"11025", "-4471", "4470", "495", {5445, 11025, 4470, 495}}, // further left than its width
+      {"3000", "2000", "6000", "200", {2000, 3000, 6000, 375}},     // too low: 375
+      {"11026", "2000", "4470", "495", {2000, 10575, 4470, 495}},   // reaches below the screen
+      {"11025", "15361", "4470", "495", {5445, 11025, 4470, 495}},  // beyond the right edge
+      {"11025", "-4471", "4470", "495", {5445, 11025, 4470, 495}},  // further left than its width
       {"11025", "-4470", "4470", "495", {-4470, 11025, 4470, 495}},
-      {"x", "y", "", "495", {5445, 10575, 4470, 495}},              // unreadable: the defaults
+      {"x", "y", "", "495", {5445, 10575, 4470, 495}},  // unreadable: the defaults
   };
   for (const Case& c : cases) {
-    host.settings = {{"frmPopQ_top", c.top}, {"frmPopQ_left", c.left}, {"frmPopQ_width", c.width},
-                     {"frmPopQ_height", c.height}};
+    host.settings = {
+        {"frmPopQ_top", c.top}, {"frmPopQ_left", c.left}, {"frmPopQ_width", c.width}, {"frmPopQ_height", c.height}};
     form->IsVisisble(true);
     EXPECT_EQ(form->View()->bounds(), c.expected) << c.top << " " << c.left << " " << c.height;
     form->CloseNotifier();
@@ -325,7 +324,7 @@ TEST_F(frmPopQTest, LayoutKeepsTheSmallestSizeAndShowsTheLabelsOnlyDuringProgres
 TEST_F(frmPopQTest, TheFadeClosesTheWindowAfterItsSteps) {
   struct Case {
     const char* seconds;
-    int steps;       // as computed
+    int steps;  // as computed
     int ticksToClose;
   } cases[] = {{"30", 10, 10}, {"4", 1, 1}, {"45", 15, 15}, {"1", 0, 1}, {"0", 0, 1}, {"-9", -3, 1}, {"abc", 10, 10}};
   for (const Case& c : cases) {

@@ -28,8 +28,10 @@ TEST(CookieJarTest, CookieTextsAreRead) {
   const Case cases[] = {
       {"http://www.a.com/x/y.html", "", "id=7", true, "id", "7", "www.a.com", "/x", true, 0},
       {"http://www.a.com/", "", "id=7; path=/shop; domain=.a.com", true, "id", "7", "a.com", "/shop", false, 0},
-      {"http://www.a.com/", "", "id=7; expires=Sat, 01-Jan-2000 00:00:00 GMT", true, "id", "7", "www.a.com", "/", true, 946684800},
-      {"http://www.a.com/", "", "id=7; expires=Sat, 01 Jan 2000 00:00:00 GMT", true, "id", "7", "www.a.com", "/", true, 946684800},
+      {"http://www.a.com/", "", "id=7; expires=Sat, 01-Jan-2000 00:00:00 GMT", true, "id", "7", "www.a.com", "/", true,
+       946684800},
+      {"http://www.a.com/", "", "id=7; expires=Sat, 01 Jan 2000 00:00:00 GMT", true, "id", "7", "www.a.com", "/", true,
+       946684800},
       {"http://www.a.com/", "", "id=7; max-age=60", true, "id", "7", "www.a.com", "/", true, kNow + 60},
       {"http://www.a.com/", "lang", " en; path=/", true, "lang", "en", "www.a.com", "/", true, 0},
       // Another site's domain, no name, no host.

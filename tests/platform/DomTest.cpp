@@ -48,7 +48,8 @@ TEST(Dom, WritesMarkupAsTheBrowserOfTheTimeDid) {
   };
   const Case cases[] = {
       {"<div id=\"ad1\" class='x y'>Hi</div>", "<DIV id=ad1 class=\"x y\">Hi</DIV>"},
-      {"<a HREF=\"http://x.com/a?b=1&c=2\" target=_blank>go</a>", "<A href=\"http://x.com/a?b=1&amp;c=2\" target=_blank>go</A>"},
+      {"<a HREF=\"http://x.com/a?b=1&c=2\" target=_blank>go</a>",
+       "<A href=\"http://x.com/a?b=1&amp;c=2\" target=_blank>go</A>"},
       {"<map name=\"m1\"><area href=\"/a\"></map>", "<MAP name=m1><AREA href=\"/a\"></MAP>"},
       {"<img src=a.gif width=1 height=\"1\" onload=\"f()\">", "<IMG src=a.gif width=1 height=1 onload=\"f()\">"},
       {"<input type=checkbox checked>", "<INPUT type=checkbox checked>"},
@@ -83,15 +84,24 @@ TEST(Dom, DocumentElementHoldsTheWholePage) {
 }
 
 TEST(Dom, TagNamesTypeNamesAndNodeNames) {
-  auto d = page("<body><a href=x>l</a><img src=i><b>b</b><font>f</font><table><tr><td>c</td></tr></table>"
-                "<object></object><embed src=m><iframe src=f></iframe><select></select><input><script></script>"
-                "<span>s</span></body>");
-  std::vector<std::pair<std::string, std::string>> want = {
-      {"A", "HTMLAnchorElement"},  {"IMG", "HTMLImg"},        {"B", "HTMLPhraseElement"},
-      {"FONT", "HTMLFontElement"}, {"TD", "HTMLTableCell"},   {"TBODY", "HTMLTableSection"},
-      {"OBJECT", "HTMLObjectElement"}, {"EMBED", "HTMLEmbed"}, {"IFRAME", "HTMLIFrame"},
-      {"SELECT", "HTMLSelectElement"}, {"INPUT", "HTMLInputElement"}, {"SCRIPT", "HTMLScriptElement"},
-      {"BODY", "HTMLBody"},        {"SPAN", "HTMLSpanElement"}};
+  auto d = page(
+      "<body><a href=x>l</a><img src=i><b>b</b><font>f</font><table><tr><td>c</td></tr></table>"
+      "<object></object><embed src=m><iframe src=f></iframe><select></select><input><script></script>"
+      "<span>s</span></body>");
+  std::vector<std::pair<std::string, std::string>> want = {{"A", "HTMLAnchorElement"},
+                                                           {"IMG", "HTMLImg"},
+                                                           {"B", "HTMLPhraseElement"},
+                                                           {"FONT", "HTMLFontElement"},
+                                                           {"TD", "HTMLTableCell"},
+                                                           {"TBODY", "HTMLTableSection"},
+                                                           {"OBJECT", "HTMLObjectElement"},
+                                                           {"EMBED", "HTMLEmbed"},
+                                                           {"IFRAME", "HTMLIFrame"},
+                                                           {"SELECT", "HTMLSelectElement"},
+                                                           {"INPUT", "HTMLInputElement"},
+                                                           {"SCRIPT", "HTMLScriptElement"},
+                                                           {"BODY", "HTMLBody"},
+                                                           {"SPAN", "HTMLSpanElement"}};
   for (const auto& [tag, type] : want) {
     auto list = d->getElementsByTagName(tag);
     ASSERT_FALSE(list.empty()) << tag;
@@ -109,7 +119,8 @@ TEST(Dom, TagNamesTypeNamesAndNodeNames) {
 }
 
 TEST(Dom, AttributesWithTheFlagsForm) {
-  auto d = page("<body><a id=l1 href=\"../x/y.html\" Data-Ad=\"7\">x</a><img id=i src=\"/p.gif?a=1\" WIDTH=\"120px\"></body>");
+  auto d = page(
+      "<body><a id=l1 href=\"../x/y.html\" Data-Ad=\"7\">x</a><img id=i src=\"/p.gif?a=1\" WIDTH=\"120px\"></body>");
   auto a = d->getElementById("l1");
   EXPECT_EQ(a->getAttribute("href"), "http://www.site.com/x/y.html");
   EXPECT_EQ(a->getAttribute("href", 2), "../x/y.html");
@@ -128,8 +139,9 @@ TEST(Dom, AttributesWithTheFlagsForm) {
 }
 
 TEST(Dom, AddressPropertiesReadAsFullAddresses) {
-  auto d = page("<body background=\"bg.gif\"><object id=o src=\"movie.swf\" data=\"/d.swf\"></object>"
-                "<img id=e src=\"\"><a id=a href=\"\">x</a><a id=n>y</a><iframe id=f src=\" \"></iframe></body>");
+  auto d = page(
+      "<body background=\"bg.gif\"><object id=o src=\"movie.swf\" data=\"/d.swf\"></object>"
+      "<img id=e src=\"\"><a id=a href=\"\">x</a><a id=n>y</a><iframe id=f src=\" \"></iframe></body>");
   struct Case {
     const char* id;  // empty: the body
     const char* property;
@@ -193,7 +205,8 @@ TEST(Dom, PropertiesByName) {
 }
 
 TEST(Dom, SettingHandlersScriptTextAndDeferredFlag) {
-  auto d = page("<body onload=\"alert(1)\"><script id=s>setTimeout(\"ad()\",10000);</script><a id=a onclick=x()>l</a></body>");
+  auto d = page(
+      "<body onload=\"alert(1)\"><script id=s>setTimeout(\"ad()\",10000);</script><a id=a onclick=x()>l</a></body>");
   auto body = d->body();
   EXPECT_TRUE(body->setProperty("onload", ""));
   EXPECT_EQ(body->property("onload"), "");
@@ -209,7 +222,9 @@ TEST(Dom, SettingHandlersScriptTextAndDeferredFlag) {
 }
 
 TEST(Dom, StyleRoundTrip) {
-  auto d = page("<body><div id=f style=\"position:absolute; left: 120px;top:30px;Z-Index: 5; VISIBILITY: visible\">x</div></body>");
+  auto d = page(
+      "<body><div id=f style=\"position:absolute; left: 120px;top:30px;Z-Index: 5; VISIBILITY: "
+      "visible\">x</div></body>");
   auto f = d->getElementById("f");
   auto st = f->style();
   EXPECT_EQ(st->left(), "120px");
@@ -223,8 +238,10 @@ TEST(Dom, StyleRoundTrip) {
   EXPECT_TRUE(st->set("display", "none"));
   EXPECT_TRUE(st->set("zIndex", "0"));
   EXPECT_TRUE(st->set("left", ""));
-  EXPECT_EQ(f->getAttribute("style", 2), "POSITION: absolute; TOP: 30px; Z-INDEX: 0; VISIBILITY: hidden; DISPLAY: none");
-  EXPECT_EQ(f->outerHTML(), "<DIV id=f style=\"POSITION: absolute; TOP: 30px; Z-INDEX: 0; VISIBILITY: hidden; DISPLAY: none\">x</DIV>");
+  EXPECT_EQ(f->getAttribute("style", 2),
+            "POSITION: absolute; TOP: 30px; Z-INDEX: 0; VISIBILITY: hidden; DISPLAY: none");
+  EXPECT_EQ(f->outerHTML(),
+            "<DIV id=f style=\"POSITION: absolute; TOP: 30px; Z-INDEX: 0; VISIBILITY: hidden; DISPLAY: none\">x</DIV>");
   // Setting the attribute sets the style.
   f->setAttribute("style", "font-size: 80%");
   EXPECT_EQ(f->style()->fontSize(), "80%");
@@ -255,15 +272,16 @@ TEST(Dom, TreeNavigation) {
 }
 
 TEST(Dom, CollectionsAndLookUps) {
-  auto d = page("<head><script src=a.js></script></head><body><img name=pic><div id=Box></div>"
-                "<script>x</script><img id=two></body>");
+  auto d = page(
+      "<head><script src=a.js></script></head><body><img name=pic><div id=Box></div>"
+      "<script>x</script><img id=two></body>");
   EXPECT_EQ(d->images().size(), 2u);
   EXPECT_EQ(d->scripts().size(), 2u);
   EXPECT_EQ(d->all().size(), 8u);  // HTML HEAD SCRIPT BODY IMG DIV SCRIPT IMG
   EXPECT_EQ(d->all()[0]->tagName(), "HTML");
   EXPECT_EQ(d->getElementById("Box")->tagName(), "DIV");
-  EXPECT_EQ(d->getElementById("box")->tagName(), "DIV");   // letter case aside, as the browser did
-  EXPECT_EQ(d->getElementById("pic")->tagName(), "IMG");   // by name, as the browser did
+  EXPECT_EQ(d->getElementById("box")->tagName(), "DIV");  // letter case aside, as the browser did
+  EXPECT_EQ(d->getElementById("pic")->tagName(), "IMG");  // by name, as the browser did
   EXPECT_EQ(d->getElementById("nothing"), nullptr);
   EXPECT_EQ(d->getElementById(""), nullptr);
 }
@@ -292,8 +310,9 @@ TEST(Dom, DocumentProperties) {
 }
 
 TEST(Dom, InnerAndOuterText) {
-  auto d = page("<body><div id=d><p>Hello <b>big</b>   world</p><p>Line<br>two</p><script>no()</script>"
-                "<style>.x{}</style></div></body>");
+  auto d = page(
+      "<body><div id=d><p>Hello <b>big</b>   world</p><p>Line<br>two</p><script>no()</script>"
+      "<style>.x{}</style></div></body>");
   auto div = d->getElementById("d");
   EXPECT_EQ(div->innerText(), "Hello big world\r\nLine\r\ntwo");
   EXPECT_EQ(div->outerText(), div->innerText());
@@ -378,8 +397,9 @@ TEST(Dom, TextNodes) {
 }
 
 TEST(Dom, TextRangeFindsAndNamesTheHolder) {
-  auto d = page("<body><p id=p1>Intro</p><p id=p2>This has <b id=b>ADULT content</b> here.</p>"
-                "<p id=p3>More adult\n   content.</p><script>adult content</script></body>");
+  auto d = page(
+      "<body><p id=p1>Intro</p><p id=p2>This has <b id=b>ADULT content</b> here.</p>"
+      "<p id=p3>More adult\n   content.</p><script>adult content</script></body>");
   auto range = d->body()->createTextRange();
   ASSERT_TRUE(range->findText("adult content", 1073741823, 0));
   EXPECT_EQ(range->text(), "ADULT content");
@@ -405,13 +425,14 @@ TEST(Dom, TextRangeFindsAndNamesTheHolder) {
 }
 
 TEST(Dom, TextRangeStopsAtBlockBoundaries) {
-  auto d = page("<body><p id=a>one</p><p id=b>two <b>three</b></p><div>four<br>five</div><span>six</span> "
-                "<span id=s>seven</span></body>");
+  auto d = page(
+      "<body><p id=a>one</p><p id=b>two <b>three</b></p><div>four<br>five</div><span>six</span> "
+      "<span id=s>seven</span></body>");
   struct Case {
     const char* text;
     bool found;
   };
-  const Case cases[] = {{"one two", false}, {"onetwo", false}, {"two three", true}, {"four five", false},
+  const Case cases[] = {{"one two", false},  {"onetwo", false},   {"two three", true}, {"four five", false},
                         {"six seven", true}, {"five six", false}, {"one", true}};
   for (const auto& c : cases) EXPECT_EQ(d->createTextRange()->findText(c.text), c.found) << c.text;
   EXPECT_EQ(d->createTextRange()->text(), "one\r\ntwo three\r\nfour\r\nfive\r\nsix seven");
@@ -461,10 +482,11 @@ TEST(Dom, FramesHaveTheirOwnDocumentAndWindow) {
 }
 
 TEST(Dom, GeometryAndElementFromPoint) {
-  auto d = page("<body><div id=layer style=\"position:absolute;left:100px;top:50px;width:200px;height:100px\">"
-                "<img id=inner style=\"left:10px;top:10px\" width=20 height=20></div>"
-                "<div id=over style=\"left:150px;top:60px;width:10px;height:10px;z-index:5\"></div>"
-                "<div id=under style=\"left:150px;top:60px;width:10px;height:10px\"></div><p id=flow>text</p></body>");
+  auto d = page(
+      "<body><div id=layer style=\"position:absolute;left:100px;top:50px;width:200px;height:100px\">"
+      "<img id=inner style=\"left:10px;top:10px\" width=20 height=20></div>"
+      "<div id=over style=\"left:150px;top:60px;width:10px;height:10px;z-index:5\"></div>"
+      "<div id=under style=\"left:150px;top:60px;width:10px;height:10px\"></div><p id=flow>text</p></body>");
   auto w = std::make_shared<dom::Window>();
   w->setDocument(d);
   w->setClientSize(800, 600);
@@ -484,7 +506,8 @@ TEST(Dom, GeometryAndElementFromPoint) {
 TEST(Dom, ElementFromPointPassesOverWhatDoesNotShow) {
   auto d = page(
       "<body><div id=shown style=\"left:0px;top:0px;width:100px;height:100px\"></div>"
-      "<div id=gone style=\"display:none\"><div id=inGone style=\"left:0px;top:0px;width:100px;height:100px\"></div></div>"
+      "<div id=gone style=\"display:none\"><div id=inGone "
+      "style=\"left:0px;top:0px;width:100px;height:100px\"></div></div>"
       "<div id=hidden style=\"visibility:hidden;left:0px;top:0px;width:50px;height:50px;z-index:3\">"
       "<div id=inHidden style=\"left:0px;top:0px;width:10px;height:10px\"></div>"
       "<div id=shownAgain style=\"visibility:visible;left:20px;top:20px;width:10px;height:10px\"></div></div>"
@@ -530,8 +553,8 @@ TEST(Dom, FramesetLengthsSplitThePageArea) {
       {"*,2*", 300, {100, 200}},
       {"*,*,*", 100, {33, 33, 34}},
       {"100,50%,*", 400, {100, 200, 100}},
-      {"200,200", 300, {200, 100}},   // more than there is: cut from the end
-      {"100,100", 300, {100, 200}},   // nothing relative: the rest goes to the last
+      {"200,200", 300, {200, 100}},  // more than there is: cut from the end
+      {"100,100", 300, {100, 200}},  // nothing relative: the rest goes to the last
       {"80%,80%", 100, {80, 20}},
       {" 50 , x* ,", 100, {50, 50}},
   };
@@ -555,8 +578,9 @@ TEST(Dom, ReadyStatesAndImageComplete) {
 }
 
 TEST(Dom, MethodsByName) {
-  auto d = page("<body><object id=f classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"><param name=movie value=ad.swf>"
-                "</object><object id=other></object><div id=scrollcontainer></div></body>");
+  auto d = page(
+      "<body><object id=f classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"><param name=movie value=ad.swf>"
+      "</object><object id=other></object><div id=scrollcontainer></div></body>");
   auto rec = std::make_shared<Recorder>();
   auto& r = *rec;
   d->setObserver(rec);
@@ -584,7 +608,8 @@ TEST(Dom, ObserverHearsEveryEditButNotTheBuild) {
   div->setAttribute("title", "t");
   div->style()->set("left", "5px");
   div->removeAttribute("title");
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"attr DIV title=t", "attr DIV style=LEFT: 5px", "attr DIV title=(removed)"}));
+  EXPECT_EQ(r.lines,
+            (std::vector<std::string>{"attr DIV title=t", "attr DIV style=LEFT: 5px", "attr DIV title=(removed)"}));
 }
 
 TEST(Dom, ScriptVariablesDeclaredPlainly) {

@@ -35,7 +35,8 @@ class PosixLoopTest : public ::testing::Test {
 TEST_F(PosixLoopTest, TimersFireWhileTheThreadSleepsPumping) {
   int periodic = 0, once = 0;
   auto every = loop.createTimer("every", [&] { ++periodic; });
-  auto single = loop.createTimer("once", [&] { ++once; }, true);
+  auto single = loop.createTimer(
+      "once", [&] { ++once; }, true);
   every->setInterval(10);
   every->setEnabled(true);
   single->setInterval(30);
@@ -98,7 +99,8 @@ TEST_F(PosixLoopTest, WorkPostedFromAnotherThreadWakesTheLoop) {
 }
 
 TEST_F(PosixLoopTest, RunEndsWhenATimerQuits) {
-  auto t = loop.createTimer("end", [&] { loop.quit(0); }, true);
+  auto t = loop.createTimer(
+      "end", [&] { loop.quit(0); }, true);
   t->setInterval(15);
   t->setEnabled(true);
   auto t0 = clock.tickMs();
@@ -123,7 +125,8 @@ TEST(PosixClockTest, TheBiasFollowsTheTimeZone) {
     std::tm utc{};
     ::gmtime_r(&now, &utc);
     DateTime local = clock.now();
-    DateTime expectedUtc = DateTime::fromCivil(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    DateTime expectedUtc =
+        DateTime::fromCivil(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     EXPECT_LE(std::llabs(local.addMinutes(c.bias).wholeSeconds() - expectedUtc.wholeSeconds()), 2) << c.tz;
   }
   if (had) ::setenv("TZ", saved.c_str(), 1);

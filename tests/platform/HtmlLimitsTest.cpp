@@ -62,8 +62,10 @@ TEST(HtmlLimits, BelowTheDepthLimitTheRestGoesFlatInDocumentOrder) {
   ASSERT_TRUE(last);
   auto* node = dynamic_cast<dom::Node*>(last.get());
   std::vector<std::string> kids;
-  for (const auto& c : node->children()) kids.push_back(c->nodeName() + (c->findAttribute("id") ? c->findAttribute("id")->value : ""));
-  EXPECT_EQ(kids, (std::vector<std::string>{"DIVd511", "DIVd512", "DIVd513", "DIVd514", "DIVd515", "SPAN", "#text", "#text"}));
+  for (const auto& c : node->children())
+    kids.push_back(c->nodeName() + (c->findAttribute("id") ? c->findAttribute("id")->value : ""));
+  EXPECT_EQ(kids, (std::vector<std::string>{"DIVd511", "DIVd512", "DIVd513", "DIVd514", "DIVd515", "SPAN", "#text",
+                                            "#text"}));
   // Below the limit nothing changed.
   ASSERT_TRUE(d->getElementById("d509"));
   EXPECT_EQ(dynamic_cast<dom::Node*>(d->getElementById("d509").get())->children().size(), 1u);
@@ -93,15 +95,16 @@ TEST(HtmlLimits, SloppyPagesThatCloseNothingAreBuiltInFull) {
     std::size_t count;
   };
   const std::size_t n = 3 * HtmlParser::kMaxMarkupDepth;
-  for (const Case& c : {Case{"paragraphs", repeat("<p>para", n), "P", n}, Case{"list items", "<ul>" + repeat("<li>item", n), "LI", n},
-                        Case{"table cells", "<table>" + repeat("<tr><td>a<td>b", n), "TD", 2 * n},
-                        Case{"options", "<select>" + repeat("<option>o", n), "OPTION", n},
-                        Case{"definitions", "<dl>" + repeat("<dt>t<dd>d", n), "DD", n},
-                        Case{"fonts left open in paragraphs", repeat("<p><font color=red>x", n), "P", n},
-                        Case{"void elements", repeat("<br><img src=a.gif><input>", n), "IMG", n},
-                        Case{"self-closed drawings", "<svg>" + repeat("<path d='M0'/>", n) + "</svg>", "PATH", n},
-                        Case{"tags inside a script", "<script>" + repeat("<div>", n) + "</script><div id=x>x</div>", "DIV", 1},
-                        Case{"tags inside a comment", "<!--" + repeat("<div>", n) + "--><div>x</div>", "DIV", 1}}) {
+  for (const Case& c :
+       {Case{"paragraphs", repeat("<p>para", n), "P", n}, Case{"list items", "<ul>" + repeat("<li>item", n), "LI", n},
+        Case{"table cells", "<table>" + repeat("<tr><td>a<td>b", n), "TD", 2 * n},
+        Case{"options", "<select>" + repeat("<option>o", n), "OPTION", n},
+        Case{"definitions", "<dl>" + repeat("<dt>t<dd>d", n), "DD", n},
+        Case{"fonts left open in paragraphs", repeat("<p><font color=red>x", n), "P", n},
+        Case{"void elements", repeat("<br><img src=a.gif><input>", n), "IMG", n},
+        Case{"self-closed drawings", "<svg>" + repeat("<path d='M0'/>", n) + "</svg>", "PATH", n},
+        Case{"tags inside a script", "<script>" + repeat("<div>", n) + "</script><div id=x>x</div>", "DIV", 1},
+        Case{"tags inside a comment", "<!--" + repeat("<div>", n) + "--><div>x</div>", "DIV", 1}}) {
     auto d = Document::fromHtml(c.html, "http://sloppy.example/");
     EXPECT_EQ(d->getElementsByTagName(c.tag).size(), c.count) << c.what;
   }

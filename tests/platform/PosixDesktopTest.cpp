@@ -1,12 +1,12 @@
 // The real desktop's folders and system facts on Linux.
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include "platform/posix/PosixFolders.h"
 #include "platform/posix/PosixSystem.h"
@@ -83,8 +83,12 @@ TEST(PosixSystemTest, KernelReleaseNumbers) {
     int major, minor, build;
   };
   const std::vector<Case> cases = {
-      {"6.1.0-18-amd64", 6, 1, 0}, {"5.15.153.1-microsoft-standard-WSL2", 5, 15, 153}, {"6.8", 6, 8, 0},
-      {"4.19.0", 4, 19, 0},         {"", 0, 0, 0},                                     {"x.y", 0, 0, 0},
+      {"6.1.0-18-amd64", 6, 1, 0},
+      {"5.15.153.1-microsoft-standard-WSL2", 5, 15, 153},
+      {"6.8", 6, 8, 0},
+      {"4.19.0", 4, 19, 0},
+      {"", 0, 0, 0},
+      {"x.y", 0, 0, 0},
   };
   for (const auto& c : cases) {
     int ma = -1, mi = -1, b = -1;

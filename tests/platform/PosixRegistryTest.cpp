@@ -2,11 +2,11 @@
 // aside, crash safety and roots the running user may not write.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <filesystem>
 
 #include "platform/posix/PosixRegistry.h"
 #include "support/TempFolder.h"
@@ -66,11 +66,13 @@ TEST_F(PosixRegistryTest, ValuesSurviveAFreshReadOfTheFile) {
   };
   {
     auto r = open();
-    for (const auto& c : cases) ASSERT_TRUE(put(*r, HKCU, "SOFTWARE\\VornexSoft\\Ad Vornex\\Settings", c.name, c.value)) << c.name;
+    for (const auto& c : cases)
+      ASSERT_TRUE(put(*r, HKCU, "SOFTWARE\\VornexSoft\\Ad Vornex\\Settings", c.name, c.value)) << c.name;
   }
   auto again = open();
   for (const auto& c : cases)
-    EXPECT_TRUE(sameValue(again->readValue(HKCU, "SOFTWARE\\VornexSoft\\Ad Vornex\\Settings", c.name), c.value)) << c.name;
+    EXPECT_TRUE(sameValue(again->readValue(HKCU, "SOFTWARE\\VornexSoft\\Ad Vornex\\Settings", c.name), c.value))
+        << c.name;
   EXPECT_TRUE(notices.empty());
   std::string text = TempFolder::read(files.user);
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\SOFTWARE\\VornexSoft\\Ad Vornex\\Settings]"), std::string::npos) << text;
@@ -171,7 +173,8 @@ TEST_F(PosixRegistryTest, WithoutASettingsFolderARootHasNoFileAndTakesNoChange) 
 TEST_F(PosixRegistryTest, AChangeMadeOnDiskIsSeenAtTheNextRead) {
   auto r = open();
   ASSERT_TRUE(put(*r, HKCU, "K", "v", str("old")));
-  TempFolder::write(files.user, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"new\"\r\n");
+  TempFolder::write(files.user,
+                    "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"new\"\r\n");
   EXPECT_TRUE(sameValue(r->readValue(HKCU, "K", "v"), str("new")));
   // A write starts from what is on disk, so the outside change is kept.
   ASSERT_TRUE(put(*r, HKCU, "K", "w", str("mine")));
@@ -184,7 +187,8 @@ TEST_F(PosixRegistryTest, AFileThatCantBeParsedIsKeptAsideAndTheRootStartsEmpty)
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"not a registry file", "hello\n"},
       {"value before any key", "Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n"},
-      {"a type the store does not keep", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,02\n"},
+      {"a type the store does not keep",
+       "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,02\n"},
       {"dword too long", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=dword:123456789\n"},
       {"unterminated text", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\n"},
       {"key of the other root", "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\K]\n"},
@@ -230,7 +234,8 @@ TEST_F(PosixRegistryTest, AWriteCutShortLeavesTheOldFileWhole) {
   EXPECT_EQ(notices, std::vector<std::string>{"removed " + leftover + ", left by a write that did not finish"});
   EXPECT_EQ(TempFolder::read(files.user + ".unreadable"), "kept");
   EXPECT_EQ(TempFolder::read(leftover + "7"), "kept");
-  for (const char* mine : {".backup", ".250101", ".old123", ".Xq3ZkA"}) EXPECT_EQ(TempFolder::read(files.user + mine), "kept") << mine;
+  for (const char* mine : {".backup", ".250101", ".old123", ".Xq3ZkA"})
+    EXPECT_EQ(TempFolder::read(files.user + mine), "kept") << mine;
 
   // A write that fails on the way (the file-size limit stands in for a full disk) changes neither
   // the file nor what the store answers.
@@ -277,8 +282,8 @@ TEST_F(PosixRegistryTest, AFileThatCantBeReadIsNeverWrittenOver) {
   ASSERT_EQ(TempFolder::read(files.user), content);
   // Readable by no one but the administrator, and the folder the user's own.
   bool admin = ::geteuid() == 0;
-  for (std::string f : {tmp / "config", tmp / "config/Ad Vornex", tmp / "config/Ad Vornex/registry", files.user,
-                        files.user + ".lock"})
+  for (std::string f :
+       {tmp / "config", tmp / "config/Ad Vornex", tmp / "config/Ad Vornex/registry", files.user, files.user + ".lock"})
     if (admin) {
       ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
     }
@@ -325,7 +330,8 @@ TEST_F(PosixRegistryTest, ProcessesChangingOneRootAtOnceLoseNothing) {
       PosixRegistry r(files);
       r.setNoticeSink([](const std::string&) {});
       for (int i = 0; i < kValues; ++i)
-        if (!r.writeValue(HKCU, "K", "w" + std::to_string(w) + "v" + std::to_string(i), dword(static_cast<std::uint32_t>(i))))
+        if (!r.writeValue(HKCU, "K", "w" + std::to_string(w) + "v" + std::to_string(i),
+                          dword(static_cast<std::uint32_t>(i))))
           ::_exit(1);
       ::_exit(0);
     }
@@ -369,7 +375,8 @@ namespace {
 
 std::string path(std::size_t depth, std::size_t nameLength) {
   std::string p;
-  for (std::size_t i = 0; i < depth; ++i) p += (i ? "\\" : "") + std::string(nameLength, static_cast<char>('a' + i % 26));
+  for (std::size_t i = 0; i < depth; ++i)
+    p += (i ? "\\" : "") + std::string(nameLength, static_cast<char>('a' + i % 26));
   return p;
 }
 
@@ -380,14 +387,16 @@ TEST_F(PosixRegistryTest, KeyPathsKeepTheRegistrysLimits) {
     std::string key;
     bool ok;
   };
-  for (const Case& c : {Case{"512 levels", path(512, 1), true}, Case{"513 levels", path(513, 1), false},
-                        Case{"a name of 255 characters", path(2, 255), true},
-                        Case{"a name of 256 characters", path(2, 256), false},
-                        Case{"255 characters of two bytes each", [] {
-                               std::string s;
-                               for (int i = 0; i < 255; ++i) s += "\xC3\xA9";
-                               return s;
-                             }(), true}}) {
+  for (const Case& c :
+       {Case{"512 levels", path(512, 1), true}, Case{"513 levels", path(513, 1), false},
+        Case{"a name of 255 characters", path(2, 255), true}, Case{"a name of 256 characters", path(2, 256), false},
+        Case{"255 characters of two bytes each",
+             [] {
+               std::string s;
+               for (int i = 0; i < 255; ++i) s += "\xC3\xA9";
+               return s;
+             }(),
+             true}}) {
     EXPECT_EQ(r->createKey(HKCU, c.key), c.ok) << c.what;
     if (!c.ok) {
       EXPECT_EQ(r->lastError(), EINVAL) << c.what;
@@ -408,9 +417,9 @@ TEST_F(PosixRegistryTest, AFileBeyondTheLimitsIsKeptAsideWithItsReason) {
     const char* reason;
   };
   const std::string head = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\";
-  for (const Case& c : {Case{"a key path of 40,000 names", head + path(40000, 1) + "]\n", ".unreadable", "deeper than 512"},
-                        Case{"a key name of 300 characters", head + std::string(300, 'k') + "]\n", ".unreadable",
-                             "longer than 255"}}) {
+  for (const Case& c :
+       {Case{"a key path of 40,000 names", head + path(40000, 1) + "]\n", ".unreadable", "deeper than 512"},
+        Case{"a key name of 300 characters", head + std::string(300, 'k') + "]\n", ".unreadable", "longer than 255"}}) {
     TempFolder::write(files.user, c.content);
     notices.clear();
     auto r = open();

@@ -29,7 +29,8 @@ struct Watcher : platform::IWebBrowserEvents, platform::IShellWindowsEvents {
            (d ? d->readyState() : "no document") + "]";
   }
   static std::string who(const std::shared_ptr<platform::IBrowserObject>& p) {
-    return p->typeName() == "IWebBrowser2" ? "top" : "frame " + std::static_pointer_cast<platform::IHTMLWindow>(p)->name();
+    return p->typeName() == "IWebBrowser2" ? "top"
+                                           : "frame " + std::static_pointer_cast<platform::IHTMLWindow>(p)->name();
   }
   void BeforeNavigate2(platform::BeforeNavigate2Args& a) override {
     log.push_back("BN2 " + who(a.pDisp) + " " + a.url + states());
@@ -60,9 +61,11 @@ class SimBrowserTest : public ::testing::Test {
   sim::SimBrowsers& browsers = desk.browsers();
 
   void SetUp() override {
-    browsers.pages().define("http://a.com/", "<html><head><title>A</title></head><body><p id=p>hello</p></body></html>");
-    browsers.pages().define("http://a.com/frames.html",
-                            "<frameset><frame name=left src=left.html><frame name=right src=\"http://b.com/\"></frameset>");
+    browsers.pages().define("http://a.com/",
+                            "<html><head><title>A</title></head><body><p id=p>hello</p></body></html>");
+    browsers.pages().define(
+        "http://a.com/frames.html",
+        "<frameset><frame name=left src=left.html><frame name=right src=\"http://b.com/\"></frameset>");
     browsers.pages().define("http://a.com/left.html", "<body>left <iframe name=inner src=inner.html></iframe></body>");
     browsers.pages().define("http://b.com/", "<body>b</body>");
   }
@@ -303,9 +306,8 @@ TEST_F(SimBrowserTest, ANavigationGoesWhereItsTargetNameSays) {
     const char* target;
     const char* where;  // "top", a frame's name, "new" (a new window) or "other" (the window named so)
   };
-  const Case cases[] = {{"", "top"},       {"_self", "top"},     {"_top", "top"},     {"_PARENT", "top"},
-                        {"left", "left"},  {"INNER", "inner"},   {"_blank", "new"},   {"nowhere", "new"},
-                        {"named", "other"}};
+  const Case cases[] = {{"", "top"},        {"_self", "top"},  {"_top", "top"},    {"_PARENT", "top"}, {"left", "left"},
+                        {"INNER", "inner"}, {"_blank", "new"}, {"nowhere", "new"}, {"named", "other"}};
   for (const auto& k : cases) {
     std::unique_ptr<Watcher> w;
     platform::Connection c;
@@ -344,9 +346,10 @@ TEST_F(SimBrowserTest, ANavigationGoesWhereItsTargetNameSays) {
 }
 
 TEST_F(SimBrowserTest, FramesSitWhereTheirElementsAre) {
-  browsers.pages().define("http://c.com/grid.html",
-                          "<frameset rows=\"100,*\" cols=\"25%,75%\"><frame name=a><frame name=b><frame name=c>"
-                          "<frameset rows=\"*,3*\"><frame name=d1><frame name=d2></frameset><frame name=spare></frameset>");
+  browsers.pages().define(
+      "http://c.com/grid.html",
+      "<frameset rows=\"100,*\" cols=\"25%,75%\"><frame name=a><frame name=b><frame name=c>"
+      "<frameset rows=\"*,3*\"><frame name=d1><frame name=d2></frameset><frame name=spare></frameset>");
   browsers.pages().define("http://c.com/iframes.html",
                           "<body><iframe name=placed style=\"left:20px;top:30px;width:200px;height:50px\"></iframe>"
                           "<iframe name=wide width=\"50%\" height=40></iframe><iframe name=plain></iframe></body>");
@@ -394,7 +397,8 @@ TEST_F(SimBrowserTest, ANewNavigationSupersedesTheOneInProgress) {
   desk.loop().pumpPending();
   EXPECT_EQ(w->log.front(), "BN2 top http://a.com/frames.html [4 complete]");
   EXPECT_EQ(w->log.back(), "DC top http://b.com/ complete [4 complete]");
-  EXPECT_EQ(std::count_if(w->log.begin(), w->log.end(), [](const std::string& l) { return l.rfind("NC2", 0) == 0; }), 1);
+  EXPECT_EQ(std::count_if(w->log.begin(), w->log.end(), [](const std::string& l) { return l.rfind("NC2", 0) == 0; }),
+            1);
 }
 
 TEST_F(SimBrowserTest, ShellWindowsListAndEvents) {
@@ -464,8 +468,9 @@ TEST_F(SimBrowserTest, ANewWindowOpensUnlessCancelled) {
 }
 
 TEST_F(SimBrowserTest, PageEventsAndGeometry) {
-  browsers.pages().define("http://c.com/", "<body><a id=l href=x style=\"left:10px;top:20px;width:100px;height:10px\">x</a>"
-                                           "<frameset></frameset></body>");
+  browsers.pages().define("http://c.com/",
+                          "<body><a id=l href=x style=\"left:10px;top:20px;width:100px;height:10px\">x</a>"
+                          "<frameset></frameset></body>");
   sim::BrowserOpenOptions o;
   o.rect = platform::Rect{100, 50, 640, 480};
   auto b = browsers.open("http://c.com/", o);

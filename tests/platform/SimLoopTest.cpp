@@ -17,7 +17,8 @@ class SimLoopTest : public ::testing::Test {
 
   std::string at() { return std::to_string(desk.clock().tickMs()); }
   std::unique_ptr<platform::ITimer> timer(const std::string& name, int ms, bool oneShot = false) {
-    auto t = loop.createTimer(name, [this, name] { log.push_back(name + "@" + at()); }, oneShot);
+    auto t = loop.createTimer(
+        name, [this, name] { log.push_back(name + "@" + at()); }, oneShot);
     t->setInterval(ms);
     t->setEnabled(true);
     return t;
@@ -82,8 +83,8 @@ TEST_F(SimLoopTest, HandlerThatSleepsLetsOtherTimersRunButNotItself) {
   auto fast = timer("fast", 150);
   desk.loop().advance(400);
   EXPECT_EQ(maxDepth, 1);
-  EXPECT_EQ(log, (std::vector<std::string>{"slow-begin@100", "fast@150", "fast@300", "slow-end@400",
-                                           "slow-begin@400", "fast@450", "fast@600", "slow-end@700"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"slow-begin@100", "fast@150", "fast@300", "slow-end@400", "slow-begin@400",
+                                           "fast@450", "fast@600", "slow-end@700"}));
 }
 
 TEST_F(SimLoopTest, PumpRunsQueuedEventsInOrderIncludingOnesPostedMeanwhile) {

@@ -53,7 +53,8 @@ TEST_F(SimTrayTest, ClicksReachTheOwnersLoopAsMessages) {
     std::string how;
     std::vector<int> expected;
   };
-  for (const auto& c : std::vector<Case>{{"left", {513, 514}}, {"right", {516, 517}}, {"double", {515}}, {"move", {512}}}) {
+  for (const auto& c :
+       std::vector<Case>{{"left", {513, 514}}, {"right", {516, 517}}, {"double", {515}}, {"move", {512}}}) {
     messages.clear();
     EXPECT_EQ(tray.click(c.how), "");
     EXPECT_TRUE(messages.empty()) << "delivered by the loop, not inside the click";

@@ -2,18 +2,18 @@
 // program's own single-instance step, with the shell's tests).
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
 
 #include "platform/posix/PosixSingleInstance.h"
 #include "support/TempFolder.h"
@@ -262,7 +262,8 @@ TEST_F(SingleInstanceTest, IdleConnectionsDoNotHoldUpARealStart) {
   PosixSingleInstance second(folder, [](std::function<void()>) {});
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(second.send("activate")) << second.lastProblem();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(PosixSingleInstance::kRequestTimeoutMs));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(PosixSingleInstance::kRequestTimeoutMs));
   inbox.run();
   EXPECT_EQ(inbox.requests, std::vector<std::string>{"activate"});
   for (int s : idle) ::close(s);

@@ -15,7 +15,10 @@ TEST(Script, WordsQuotesEscapesAndComments) {
   } cases[] = {
       {"echo a  b", {"echo", "a", "b"}},
       {"expect \"two words\" x", {"expect", "two words", "x"}},
-      {"send \"1001\\x01about,help\"", {"send", "1001\x01" "about,help"}},
+      {"send \"1001\\x01about,help\"",
+       {"send",
+        "1001\x01"
+        "about,help"}},
       {"say \"a \\\"q\\\" \\\\ b\"", {"say", "a \"q\" \\ b"}},
       {"  # only a comment", {}},
       {"echo x # trailing", {"echo", "x"}},
@@ -79,7 +82,8 @@ TEST(Runner, ExpectWalksForwardThroughTheOutput) {
 
 TEST(Runner, ExpectTakesTheRestOfTheLineLiterally) {
   EXPECT_EQ(runText("echo \"a  b\"\nexpect script: a  b\n").status, 0);
-  EXPECT_EQ(runText("window open Notepad \"Untitled - Notepad\"\nexpect caption \"Untitled - Notepad\" process\n").status, 0);
+  EXPECT_EQ(
+      runText("window open Notepad \"Untitled - Notepad\"\nexpect caption \"Untitled - Notepad\" process\n").status, 0);
   EXPECT_EQ(runText("echo \"x\\x01y\"\nexpect x\\x01y   \n").status, 0);
   EXPECT_EQ(runText("echo a#b\nexpect a#b\n").status, 0);
   auto st = parseScript("expect caption \"open   # not a comment  \n");

@@ -89,7 +89,9 @@ TEST_F(CommandChannelTest, ReleasingTheConfigurationWhileItIsShownWaitsForTheSho
   const std::vector<Case> cases = {
       {"tray click", [&] { desk.tray().click("left"); }},
       {"channel unload",
-       [&] { desk.windows().sendText(p.frm().txtUserName(), std::to_string(sender) + frmMM::kChannelSeparator + "unload"); }},
+       [&] {
+         desk.windows().sendText(p.frm().txtUserName(), std::to_string(sender) + frmMM::kChannelSeparator + "unload");
+       }},
   };
   for (const Case& c : cases) {
     log.clear();
@@ -197,7 +199,8 @@ TEST_F(CommandChannelTest, AFileNameThatLeavesTheTempFolderIsRefused) {
     send(std::string("cleantemp*") + bad);
     EXPECT_FALSE(logged(std::string("DeleteTempFile ") + bad)) << bad;
     EXPECT_FALSE(logged("CleanTempFolder doc false")) << bad;
-    EXPECT_EQ(errors, (std::vector<std::string>{std::string("CleanCommand: not a file name of the temp folder: ") + bad}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{std::string("CleanCommand: not a file name of the temp folder: ") + bad}));
   }
 }
 

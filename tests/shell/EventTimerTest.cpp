@@ -163,7 +163,10 @@ class TempCleanTest : public ProgramTest {
     p.frm().tmrTempClean().setEnabled(true);
   }
   void lastClean(const std::string& when) { p.main.Documents().GetXMLDoc("options")->value("lastcleantemp", when); }
-  int cleanings() const { return static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& e) { return text::startsWith(e, "CleanTempFolder"); })); }
+  int cleanings() const {
+    return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                          [](const std::string& e) { return text::startsWith(e, "CleanTempFolder"); }));
+  }
 };
 
 TEST_F(TempCleanTest, NeverCleanedMeansCleanAtTheNextTick) {

@@ -2,13 +2,13 @@
 // process of its own that runs the step as the program does (see probe/instance_probe.cpp).
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "support/TempFolder.h"
 

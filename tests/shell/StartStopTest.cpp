@@ -8,7 +8,8 @@ using platform::RegRoot;
 
 void setBrowserVersion(sim::SimDesktop& desk, const std::string& version) {
   desk.registry().createKey(RegRoot::LocalMachine, browser::kIEKey);
-  desk.registry().writeValue(RegRoot::LocalMachine, browser::kIEKey, "Version", {platform::RegType::String, version, 0});
+  desk.registry().writeValue(RegRoot::LocalMachine, browser::kIEKey, "Version",
+                             {platform::RegType::String, version, 0});
 }
 
 TEST(BrowserVersion, TheMajorNumberDecides) {
@@ -16,8 +17,8 @@ TEST(BrowserVersion, TheMajorNumberDecides) {
     std::string version;
     int major;
   };
-  for (const auto& c : std::vector<Case>{{"6.0.2900.2180", 6}, {"10.0.9200", 10}, {"11", 11}, {"5.5", 5}, {"", 0},
-                                         {"abc", 0}, {" 7.0", 7}, {"9", 9}})
+  for (const auto& c : std::vector<Case>{
+           {"6.0.2900.2180", 6}, {"10.0.9200", 10}, {"11", 11}, {"5.5", 5}, {"", 0}, {"abc", 0}, {" 7.0", 7}, {"9", 9}})
     EXPECT_EQ(basMain::BrowserMajorVersion(c.version), c.major) << c.version;
 }
 
@@ -132,8 +133,8 @@ TEST_F(ProgramTest, ShutDownRunsInItsOrder) {
   p.frm().OpenConfiguration("cmdadcontrol");
   log.clear();
   p.frm().Unload();
-  std::vector<std::string> order = {"CloseNotifier", "tracker dropped", "about unload", "password unload",
-                                    "config unload", "config released"};
+  std::vector<std::string> order = {"CloseNotifier",   "tracker dropped", "about unload",
+                                    "password unload", "config unload",   "config released"};
   for (std::size_t i = 1; i < order.size(); ++i)
     EXPECT_LT(indexOf(order[i - 1]), indexOf(order[i])) << order[i - 1] << " before " << order[i];
   EXPECT_FALSE(p.state().enabled);
@@ -219,7 +220,8 @@ TEST_F(ProgramTest, ResetAtStartAsksTwiceAndReplacesTheDocuments) {
 TEST_F(ProgramTest, ResetAtStartHonoursTheStoredPasswordProtection) {
   start().frm().Unload();
   std::string path = dataFile("passwordcontrol");
-  desk.files().writeFileAtomically(path, text::replaceAll(fileText(path), "<pcenable>0</pcenable>", "<pcenable>-1</pcenable>"), false);
+  desk.files().writeFileAtomically(
+      path, text::replaceAll(fileText(path), "<pcenable>0</pcenable>", "<pcenable>-1</pcenable>"), false);
   auto* configureBefore = "<stop_flash_ads>0";
   desk.input().setCtrl(true);
   desk.input().setShift(true);
@@ -250,8 +252,7 @@ TEST_F(ProgramTest, UpdaterStartsWithItsCommandLineOrShowsItIsMissing) {
   q.frm().updateRequested = true;
   q.frm().StartEvent();
   advance(100);
-  EXPECT_TRUE(said("started \"" + shown + "updater Vornex," + shown + ",1.0.0,False\""))
-      << desk.transcript().text();
+  EXPECT_TRUE(said("started \"" + shown + "updater Vornex," + shown + ",1.0.0,False\"")) << desk.transcript().text();
 }
 
 TEST_F(ProgramTest, SoundPlaysOnlyWhenTheFileExists) {

@@ -20,9 +20,9 @@ TEST_F(ProgramTest, TrayStateFollowsTheFlagsInTheirOrder) {
     int state;
   };
   const std::vector<Case> cases = {
-      {false, true, true, true, true, kTrayDisabled},     {true, false, true, true, true, kTrayPowerBlock},
-      {true, true, false, true, true, kTrayPowerBlock},   {true, true, true, true, false, kTrayActive},
-      {true, true, true, false, true, kTrayEnabled},      {true, true, true, false, false, kTrayPowerBlock},
+      {false, true, true, true, true, kTrayDisabled},   {true, false, true, true, true, kTrayPowerBlock},
+      {true, true, false, true, true, kTrayPowerBlock}, {true, true, true, true, false, kTrayActive},
+      {true, true, true, false, true, kTrayEnabled},    {true, true, true, false, false, kTrayPowerBlock},
   };
   Program& p = start();
   for (const auto& c : cases) {
@@ -69,7 +69,8 @@ TEST_F(ProgramTest, ALostIconIsAddedAgainOnce) {
 
 TEST_F(ProgramTest, OnlyButtonDownMessagesAskForTheMenu) {
   Program& p = startEnabled();
-  for (int message : {platform::kMouseMove, platform::kLeftButtonUp, platform::kLeftButtonDoubleClick, platform::kRightButtonUp}) {
+  for (int message :
+       {platform::kMouseMove, platform::kLeftButtonUp, platform::kLeftButtonDoubleClick, platform::kRightButtonUp}) {
     p.frm().Form_MouseMove(message);
     EXPECT_FALSE(p.frm().trayClick) << message;
   }
@@ -129,8 +130,8 @@ TEST_F(ProgramTest, MenuCaptionsAndRules) {
     bool passwordEnabled;
   };
   const std::vector<Case> cases = {
-      {"jo", 2, true, false, true},      {"anyuser", 2, true, false, false}, {"jo", 0, true, true, false},
-      {"jo", 2, false, true, false},     {"jo", 1, true, true, true},
+      {"jo", 2, true, false, true},  {"anyuser", 2, true, false, false}, {"jo", 0, true, true, false},
+      {"jo", 2, false, true, false}, {"jo", 1, true, true, true},
   };
   for (const auto& c : cases) {
     p.state().userName = c.user;

@@ -35,15 +35,18 @@ struct Recorder {
 };
 
 std::string cookieRule(const std::string& url, const std::string& action) {
-  return "\t<links>\n\t\t<url>" + url + "</url>\n\t\t<protocol>http://</protocol>\n\t\t<freeze>0</freeze>\n\t\t<secure>0</secure>\n"
-         "\t\t<stored_info/>\n\t\t<count/>\n\t\t<expires/>\n\t\t<action>" + action +
+  return "\t<links>\n\t\t<url>" + url +
+         "</url>\n\t\t<protocol>http://</protocol>\n\t\t<freeze>0</freeze>\n\t\t<secure>0</secure>\n"
+         "\t\t<stored_info/>\n\t\t<count/>\n\t\t<expires/>\n\t\t<action>" +
+         action +
          "</action>\n\t\t<secureopen/>\n\t\t<password/>\n\t\t<special/>\n\t\t<temp/>\n\t\t<time/>\n\t</links>\n";
 }
 
 std::string adRule(const std::string& link, const std::string& autoAdded) {
   return "\t<links>\n\t\t<link>" + link + "</link>\n\t\t<type>PopUp</type>\n\t\t<site>" + link +
          "</site>\n\t\t<count/>\n\t\t<add_time/>\n\t\t<auto_added>" + autoAdded +
-         "</auto_added>\n\t\t<action>Block</action>\n\t\t<all_links>0</all_links>\n\t\t<annoyance/>\n\t\t<temp/>\n\t</links>\n";
+         "</auto_added>\n\t\t<action>Block</action>\n\t\t<all_links>0</all_links>\n\t\t<annoyance/>\n\t\t<temp/>\n\t</"
+         "links>\n";
 }
 
 class basSystemCleanTest : public ::testing::Test {
@@ -61,7 +64,8 @@ class basSystemCleanTest : public ::testing::Test {
   }
   void writeDoc(const std::string& name, const std::string& records) {
     std::filesystem::create_directories(desk.sandbox().userData() + "/Ad Vornex");
-    std::ofstream(pathOf("jo", name)) << "<?xml version=\"1.0\"?>\n<" << name << ">\n" << records << "</" << name << ">\n";
+    std::ofstream(pathOf("jo", name)) << "<?xml version=\"1.0\"?>\n<" << name << ">\n"
+                                      << records << "</" << name << ">\n";
     docs.Open(name, false);
   }
   std::unique_ptr<store::clsXMLrecordset> recordset(const std::string& name) {
@@ -91,8 +95,9 @@ TEST_F(basSystemCleanTest, TypedAddressesAndSearchHistoryKeysAreMadeAgainEmpty) 
   steps.CleanSearchHistory();
   EXPECT_TRUE(desk.registry().keyExists(RegRoot::CurrentUser, basSystemClean::kSearchHistoryKey));
   EXPECT_EQ(state.cleanedItems, 3);
-  EXPECT_NE(desk.transcript().text().find("registry: deleted key HKCU\\Software\\Microsoft\\Internet Explorer\\TypedURLs"),
-            std::string::npos);
+  EXPECT_NE(
+      desk.transcript().text().find("registry: deleted key HKCU\\Software\\Microsoft\\Internet Explorer\\TypedURLs"),
+      std::string::npos);
   EXPECT_TRUE(recorder.calls.empty());
 }
 
@@ -145,16 +150,16 @@ TEST_F(basSystemCleanTest, CrunchedCookieRules) {
       {true, true, true, true, 3},
   };
   for (const auto& c : cases) {
-    writeDoc("cookiecontrol", cookieRule("a.example", "Allow") + cookieRule("b.example", "Crunch") +
-                                  cookieRule("c.example", "1_Hour"));
+    writeDoc("cookiecontrol",
+             cookieRule("a.example", "Allow") + cookieRule("b.example", "Crunch") + cookieRule("c.example", "1_Hour"));
     auto cookies = recordset("cookiecontrol");
     state.crunchCookies = c.crunching;
     state.pauseRequest = c.pauseRequested;
     state.cleanedItems = 0;
     recorder.calls.clear();
     steps.CleanCrunchedCookieRules(c.removeRules, cookies.get());
-    EXPECT_EQ(recorder.calls,
-              c.cookiesCleaned ? std::vector<std::string>{"CleanCookies(true) while cleaning crunching"} : std::vector<std::string>{})
+    EXPECT_EQ(recorder.calls, c.cookiesCleaned ? std::vector<std::string>{"CleanCookies(true) while cleaning crunching"}
+                                               : std::vector<std::string>{})
         << c.crunching << c.removeRules << c.pauseRequested;
     cookies->Filter("");
     EXPECT_EQ(cookies->RecordCount(), c.rulesLeft);

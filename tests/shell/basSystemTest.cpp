@@ -49,8 +49,12 @@ TEST_F(basSystemTest, PlatformClassFromTheVersionRecord) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {{true, 2, 5, 0, 2195}, 2}, {{true, 2, 10, 0, 19045}, 2}, {{true, 2, 4, 0, 1381}, 0},
-      {{true, 1, 4, 10, 2222}, 1}, {{true, 0, 3, 1, 0}, 0},     {{false, 2, 5, 1, 0}, 0},
+      {{true, 2, 5, 0, 2195}, 2},
+      {{true, 2, 10, 0, 19045}, 2},
+      {{true, 2, 4, 0, 1381}, 0},
+      {{true, 1, 4, 10, 2222}, 1},
+      {{true, 0, 3, 1, 0}, 0},
+      {{false, 2, 5, 1, 0}, 0},
       // A system that states its class keeps its own numbers: a kernel 4.19 is still class 2.
       {{true, 2, 4, 19, 0, 2}, 2},
   };
@@ -107,8 +111,9 @@ TEST_F(basSystemTest, TheEntryQuotesAProgramPathTheLauncherWouldReadOtherwise) {
             "[Desktop Entry]\nType=Application\nName=Ad Vornex\nExec=\"/opt/Ad Vornex/bin/vornex\"\nTerminal=false\n");
   // $ and " are escaped once for the command line; the backslash of that escape is escaped again
   // for the file; % is doubled so it is not a field code.
-  EXPECT_NE(basSystem::DesktopEntry("A", "/opt/$HOME \"x\" 100%/v").find("Exec=\"/opt/\\\\$HOME \\\\\"x\\\\\" 100%%/v\"\n"),
-            std::string::npos);
+  EXPECT_NE(
+      basSystem::DesktopEntry("A", "/opt/$HOME \"x\" 100%/v").find("Exec=\"/opt/\\\\$HOME \\\\\"x\\\\\" 100%%/v\"\n"),
+      std::string::npos);
 }
 
 TEST_F(basSystemTest, TheQuickDisableKey) {
@@ -169,8 +174,8 @@ TEST_F(basSystemTest, AtStartTheAnswerToTheResetQuestionDecides) {
   for (auto [answer, expected] : std::vector<std::pair<std::string, bool>>{{"No", false}, {"Yes", true}}) {
     desk.dialogs().queue({sim::QueuedAnswer::Kind::Button, answer});
     EXPECT_EQ(sys.Disable_keydown(true), expected) << answer;
-    EXPECT_TRUE(said("msgbox: [Ad Vornex] Reset Vornex control files to installation defaults? {Yes/No} -> " + answer +
-                     "\n"))
+    EXPECT_TRUE(
+        said("msgbox: [Ad Vornex] Reset Vornex control files to installation defaults? {Yes/No} -> " + answer + "\n"))
         << desk.transcript().text();
   }
 }
@@ -265,14 +270,10 @@ TEST_F(basSystemTest, PlacingAWindowByCode) {
     bool topmost, visible, minimized;
   };
   const std::vector<Case> cases = {
-      {"s-2", true, false, true, false, true, false},
-      {"", false, true, false, true, true, false},
-      {"-1", false, true, false, true, true, false},
-      {"-2", true, true, false, false, true, false},
-      {"x", false, false, false, true, true, false},
-      {"h", true, true, false, true, false, false},
-      {"s", false, false, true, false, true, false},
-      {"junk", false, true, false, false, true, false},
+      {"s-2", true, false, true, false, true, false}, {"", false, true, false, true, true, false},
+      {"-1", false, true, false, true, true, false},  {"-2", true, true, false, false, true, false},
+      {"x", false, false, false, true, true, false},  {"h", true, true, false, true, false, false},
+      {"s", false, false, true, false, true, false},  {"junk", false, true, false, false, true, false},
   };
   for (const auto& c : cases) {
     WindowHandle w = mine("Notifier", c.startVisible);
@@ -295,7 +296,8 @@ TEST_F(basSystemTest, TransparencyOnlyOnTheNewestPlatformClass) {
   struct Case {
     int platformClass, level, expected;
   };
-  const std::vector<Case> cases = {{2, 128, 128}, {2, 300, 255}, {2, 0, 0}, {2, 200, 200}, {2, -5, 0}, {1, 100, 0}, {0, 100, 0}};
+  const std::vector<Case> cases = {{2, 128, 128}, {2, 300, 255}, {2, 0, 0},  {2, 200, 200},
+                                   {2, -5, 0},    {1, 100, 0},   {0, 100, 0}};
   for (const auto& c : cases) {
     state.platformClass = c.platformClass;
     sys.SetTransparency(w, c.level);
@@ -409,7 +411,8 @@ TEST_F(PrevInstanceTest, ARefusedExitLeavesTheFirstRunning) {
   sim::SimProcess& first = desk.createProcess("vornex (first)");
   WindowHandle theirs = other(kMainCaption, false, &first);
   bool refused = false;
-  EXPECT_FALSE(sys.PrevInstance(self, "quit", [] { return false; }, &refused));
+  EXPECT_FALSE(sys.PrevInstance(
+      self, "quit", [] { return false; }, &refused));
   EXPECT_TRUE(refused);
   desk.loop().pumpPending();
   EXPECT_NE(win(theirs), nullptr);
@@ -479,7 +482,8 @@ TEST_F(ChannelTest, TheRunningInstanceIsReachedThroughTheChannel) {
     channel.takes = c.takes;
     channel.sent.clear();
     bool refused = false;
-    bool r = real.PrevInstance(self, c.commandLine, [&] { return c.allowExit; }, &refused);
+    bool r = real.PrevInstance(
+        self, c.commandLine, [&] { return c.allowExit; }, &refused);
     std::string what = "\"" + c.commandLine + "\" with " + std::to_string(c.claims.size()) + " claims, send " +
                        (c.takes ? "taken" : "refused");
     EXPECT_EQ(r, c.result) << what;

@@ -45,7 +45,8 @@ TEST_P(AppDataFolders, PicksTheFolderOfThePlatformClass) {
 INSTANTIATE_TEST_SUITE_P(Classes, AppDataFolders,
                          ::testing::Values(FolderCase{2, true, false, "home/user/.local/share/Ad Vornex"},
                                            FolderCase{2, true, true, "machine/share/Ad Vornex"},
-                                           FolderCase{1, true, false, "program/"}, FolderCase{0, true, true, "program/"},
+                                           FolderCase{1, true, false, "program/"},
+                                           FolderCase{0, true, true, "program/"},
                                            FolderCase{2, false, false, "program/"}));
 
 struct UserCase {

@@ -38,10 +38,10 @@ struct DefaultCase {
   std::vector<Element> children;
 };
 
-std::vector<Field> adRule(const std::string& type, const std::string& action, const std::string& allLinks, bool password,
-                          const char* annoyance = "annoyance") {
-  std::vector<Field> f = {{"link", kHost},   {"type", type},       {"site", kHost},         {"count", ""},
-                          {"add_time", ""},  {"auto_added", ""},   {"action", action},      {"all_links", allLinks}};
+std::vector<Field> adRule(const std::string& type, const std::string& action, const std::string& allLinks,
+                          bool password, const char* annoyance = "annoyance") {
+  std::vector<Field> f = {{"link", kHost},  {"type", type},     {"site", kHost},    {"count", ""},
+                          {"add_time", ""}, {"auto_added", ""}, {"action", action}, {"all_links", allLinks}};
   if (password) f.push_back({"password", ""});
   f.push_back({annoyance, ""});
   f.push_back({"temp", ""});
@@ -52,11 +52,19 @@ std::vector<Field> site(const std::string& filter, const std::string& action) {
   return {{"site", kHost}, {"filter", filter}, {"enabled", "-1"}, {"action", action}};
 }
 
-Element words(const std::string& value) { return {"words", {{"value", value}, {"enabled", "-1"}, {"block_page", "-1"}}}; }
+Element words(const std::string& value) {
+  return {"words", {{"value", value}, {"enabled", "-1"}, {"block_page", "-1"}}};
+}
 
-const char* const kCounterNames[] = {"stop_popup_ads",  "stop_flash_ads",   "stop_floating_ads",
-                                     "stop_dialogbox_ads", "stop_msgbox_ads", "cancel_timer_ads",
-                                     "cancel_3rd_party_activity_ads", "remove_web_bugs", "crunch_cookies",
+const char* const kCounterNames[] = {"stop_popup_ads",
+                                     "stop_flash_ads",
+                                     "stop_floating_ads",
+                                     "stop_dialogbox_ads",
+                                     "stop_msgbox_ads",
+                                     "cancel_timer_ads",
+                                     "cancel_3rd_party_activity_ads",
+                                     "remove_web_bugs",
+                                     "crunch_cookies",
                                      "block_offending_content"};
 
 std::vector<Field> counters() {
@@ -99,7 +107,11 @@ std::vector<DefaultCase> cases() {
           {"address_bar", "0"},
           {"history_links", "0"},
           {"search_companion", "0"}}},
-        {"cookies", {{"max_crunched_sites", "100"}, {"minutes_allow_1st_party", ""}, {"ask_what_to_do", "0"}, {"smart_allow", "-1"}}},
+        {"cookies",
+         {{"max_crunched_sites", "100"},
+          {"minutes_allow_1st_party", ""},
+          {"ask_what_to_do", "0"},
+          {"smart_allow", "-1"}}},
         {"cleaningtempfolder",
          {{"enable_tempfolder_cleaning", ""},
           {"lastcleantemp", ""},
@@ -205,7 +217,10 @@ std::vector<DefaultCase> cases() {
           {"special", ""},
           {"temp", ""},
           {"time", ""}}}}},
-      {"_addnew_offendingsites", "", false, {{"links", {{"site", ""}, {"filter", "-1"}, {"enabled", "-1"}, {"action", "-1"}}}}},
+      {"_addnew_offendingsites",
+       "",
+       false,
+       {{"links", {{"site", ""}, {"filter", "-1"}, {"enabled", "-1"}, {"action", "-1"}}}}},
       {"_addnew_offendingwords", "", false, {words("")}},
   };
 }

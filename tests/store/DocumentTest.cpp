@@ -36,10 +36,10 @@ TEST_F(StoreTest, EveryDefaultHasItsRootAndTheRecordCountsOfItsTable) {
     const char* record;
     int count;
   };
-  for (const Expect& e : {Expect{"adcontrol", "links", 5}, Expect{"cookiecontrol", "links", 1},
-                          Expect{"offendingsites", "links", 6}, Expect{"offendingwords", "words", 9},
-                          Expect{"options", "startup", 1}, Expect{"passwordcontrol", "options", 1},
-                          Expect{"stats", "counts", 1}, Expect{"configure", "enabled_features", 1}}) {
+  for (const Expect& e :
+       {Expect{"adcontrol", "links", 5}, Expect{"cookiecontrol", "links", 1}, Expect{"offendingsites", "links", 6},
+        Expect{"offendingwords", "words", 9}, Expect{"options", "startup", 1}, Expect{"passwordcontrol", "options", 1},
+        Expect{"stats", "counts", 1}, Expect{"configure", "enabled_features", 1}}) {
     XmlDocPtr d = ParseXml(resource(e.name));
     ASSERT_TRUE(d) << e.name;
     EXPECT_EQ(NodeName(xmlDocGetRootElement(d.get())), e.name);
@@ -54,14 +54,15 @@ TEST_F(StoreTest, DefaultSettingsReadAsTheirTablesGiveThem) {
     const char* tag;
     std::string value;
   };
-  for (const Setting& s : {Setting{"options", "start_on_boot", "-1"}, Setting{"options", "home_page", ""},
-                           Setting{"options", "max_crunched_sites", "100"}, Setting{"options", "tempfiles_older", "168"},
-                           Setting{"options", "tempfolder_interval", "24"},
-                           Setting{"options", "tempfolder_files", "*.tmp\n*.log\n*.mst\nis*\nvb*\n"},
-                           Setting{"passwordcontrol", "dwn_ext", "EXE ZIP ARJ RAR LZH VBS JS BAT"},
-                           Setting{"passwordcontrol", "exp_when", "1"}, Setting{"passwordcontrol", "mnu_configure", "-1"},
-                           Setting{"stats", "block_offending_content", "0"}, Setting{"configure", "enabled", "-1"},
-                           Setting{"configure", "stop_popup_ads", "-1"}, Setting{"configure", "stop_flash_ads", "0"}}) {
+  for (const Setting& s :
+       {Setting{"options", "start_on_boot", "-1"}, Setting{"options", "home_page", ""},
+        Setting{"options", "max_crunched_sites", "100"}, Setting{"options", "tempfiles_older", "168"},
+        Setting{"options", "tempfolder_interval", "24"},
+        Setting{"options", "tempfolder_files", "*.tmp\n*.log\n*.mst\nis*\nvb*\n"},
+        Setting{"passwordcontrol", "dwn_ext", "EXE ZIP ARJ RAR LZH VBS JS BAT"},
+        Setting{"passwordcontrol", "exp_when", "1"}, Setting{"passwordcontrol", "mnu_configure", "-1"},
+        Setting{"stats", "block_offending_content", "0"}, Setting{"configure", "enabled", "-1"},
+        Setting{"configure", "stop_popup_ads", "-1"}, Setting{"configure", "stop_flash_ads", "0"}}) {
     EXPECT_EQ(col.GetXMLDoc(s.doc)->value(s.tag), s.value) << s.doc << "/" << s.tag;
   }
 }
@@ -80,7 +81,8 @@ TEST_F(StoreTest, DefaultHostsAreReservedExampleNames) {
 }
 
 TEST_F(StoreTest, UseDefaultsReplacesAnExistingFile) {
-  clsXMLdom& d = openWith("stats", "<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>7</stop_popup_ads></counts></stats>\n");
+  clsXMLdom& d = openWith(
+      "stats", "<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>7</stop_popup_ads></counts></stats>\n");
   EXPECT_EQ(d.value("stop_popup_ads"), "7");
   col.Open("stats", true);
   EXPECT_EQ(d.value("stop_popup_ads"), "0");
@@ -118,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UnusableFiles,
     ::testing::Values(UnusableCase{"zero length", "", ".empty"}, UnusableCase{"blank", " \r\n\t\n", ".empty"},
                       UnusableCase{"no text", std::string(kEmptyAdControlXml), ".empty"},
-                      UnusableCase{"cut off", "<?xml version=\"1.0\"?>\n<adcontrol>\n\t<links>\n\t\t<link>mine.example</li", ".unreadable"},
+                      UnusableCase{"cut off",
+                                   "<?xml version=\"1.0\"?>\n<adcontrol>\n\t<links>\n\t\t<link>mine.example</li",
+                                   ".unreadable"},
                       UnusableCase{"not xml", "this is not a rule list", ".unreadable"},
                       UnusableCase{"binary", std::string("\0\x01\xff\xfe<", 5), ".unreadable"}));
 
@@ -275,7 +279,8 @@ TEST_F(StoreTest, AMissingSettingIsAddedToItsSectionWithItsDefault) {
   ASSERT_TRUE(inStartup);
   EXPECT_EQ(inStartup->size(), 1u);
   // Appended at the end of its section, on a line of its own.
-  EXPECT_NE(XmlText(d.Document()).find("<DoNotReuseWindows>0</DoNotReuseWindows>\n\t\t<play_sound>-1</play_sound>\n\t</startup>"),
+  EXPECT_NE(XmlText(d.Document())
+                .find("<DoNotReuseWindows>0</DoNotReuseWindows>\n\t\t<play_sound>-1</play_sound>\n\t</startup>"),
             std::string::npos);
 }
 
@@ -293,7 +298,8 @@ TEST_P(TempFileStamp, DateAccessedBecomesDateCreatedOnOpening) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stamps, TempFileStamp,
-                         ::testing::Values(StampCase{"dateaccessed", "datecreated"}, StampCase{"datecreated", "datecreated"},
+                         ::testing::Values(StampCase{"dateaccessed", "datecreated"},
+                                           StampCase{"datecreated", "datecreated"},
                                            StampCase{"datemodified", "datemodified"}));
 
 TEST_F(StoreTest, AFreshOptionsFileIsWrittenWithTheDefaultStampAndReadWithTheNewOne) {
@@ -309,8 +315,10 @@ TEST_F(StoreTest, ARuleListWithoutRecordsRegainsOnlyTheFirstDefaultRule) {
 }
 
 TEST_F(StoreTest, ACompactFileStaysCompactWhenSettingsAreAdded) {
-  clsXMLdom& d = openWith("stats", "<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>4</stop_popup_ads></counts></stats>\n");
-  EXPECT_NE(XmlText(d.Document()).find("<stop_popup_ads>4</stop_popup_ads><stop_flash_ads>0</stop_flash_ads>"), std::string::npos);
+  clsXMLdom& d = openWith(
+      "stats", "<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>4</stop_popup_ads></counts></stats>\n");
+  EXPECT_NE(XmlText(d.Document()).find("<stop_popup_ads>4</stop_popup_ads><stop_flash_ads>0</stop_flash_ads>"),
+            std::string::npos);
 }
 
 TEST_F(StoreTest, ANewerFieldReachesTheFirstRecordOnly) {
@@ -334,7 +342,8 @@ struct TimeFieldCase {
 class OldTimeFields : public StoreTest, public ::testing::WithParamInterface<TimeFieldCase> {};
 
 TEST_P(OldTimeFields, AreReadAsAddTime) {
-  clsXMLdom& d = openWith("adcontrol", "<?xml version=\"1.0\"?>\n<adcontrol>\n" + GetParam().records + "</adcontrol>\n");
+  clsXMLdom& d =
+      openWith("adcontrol", "<?xml version=\"1.0\"?>\n<adcontrol>\n" + GetParam().records + "</adcontrol>\n");
   EXPECT_EQ(countElements(d.Document(), "add_Time"), 0) << GetParam().what;
   EXPECT_EQ(countElements(d.Document(), "Add_Time"), 0) << GetParam().what;
   auto times = SelectNodes(d.Document(), "/adcontrol/links/add_time");
@@ -346,13 +355,15 @@ TEST_P(OldTimeFields, AreReadAsAddTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, OldTimeFields,
-    ::testing::Values(
-        TimeFieldCase{"add_Time", "\t<links><link>a</link><add_Time>1/2/2026 3:04:05 PM</add_Time></links>\n"
-                                  "\t<links><link>b</link><add_Time>12/31/2025 11:00:00 AM</add_Time></links>\n"},
-        TimeFieldCase{"Add_Time", "\t<links><link>a</link><Add_Time>1/2/2026 3:04:05 PM</Add_Time></links>\n"
-                                  "\t<links><link>b</link><Add_Time>12/31/2025 11:00:00 AM</Add_Time></links>\n"},
-        TimeFieldCase{"mixed", "\t<links><link>a</link><add_Time>1/2/2026 3:04:05 PM</add_Time></links>\n"
-                               "\t<links><link>b</link><Add_Time>12/31/2025 11:00:00 AM</Add_Time></links>\n"}));
+    ::testing::Values(TimeFieldCase{"add_Time",
+                                    "\t<links><link>a</link><add_Time>1/2/2026 3:04:05 PM</add_Time></links>\n"
+                                    "\t<links><link>b</link><add_Time>12/31/2025 11:00:00 AM</add_Time></links>\n"},
+                      TimeFieldCase{"Add_Time",
+                                    "\t<links><link>a</link><Add_Time>1/2/2026 3:04:05 PM</Add_Time></links>\n"
+                                    "\t<links><link>b</link><Add_Time>12/31/2025 11:00:00 AM</Add_Time></links>\n"},
+                      TimeFieldCase{"mixed",
+                                    "\t<links><link>a</link><add_Time>1/2/2026 3:04:05 PM</add_Time></links>\n"
+                                    "\t<links><link>b</link><Add_Time>12/31/2025 11:00:00 AM</Add_Time></links>\n"}));
 
 TEST_F(StoreTest, SettingsAreReadAndSetByTag) {
   clsXMLdom& d = col.Open("options", false);
@@ -362,7 +373,8 @@ TEST_F(StoreTest, SettingsAreReadAndSetByTag) {
   d.value("home_page", "http://a.example/?x=1&y=<2>");
   EXPECT_EQ(d.value("home_page"), "http://a.example/?x=1&y=<2>");
   d.Save();
-  EXPECT_NE(readRaw(pathOf("options")).find("<home_page>http://a.example/?x=1&amp;y=&lt;2&gt;</home_page>"), std::string::npos);
+  EXPECT_NE(readRaw(pathOf("options")).find("<home_page>http://a.example/?x=1&amp;y=&lt;2&gt;</home_page>"),
+            std::string::npos);
   EXPECT_EQ(col.Open("options", false).value("home_page"), "http://a.example/?x=1&y=<2>");
 }
 
@@ -422,15 +434,17 @@ TEST_F(StoreTest, SaveLeavesNoTemporaryFilesBehind) {
 
 TEST_F(StoreTest, LoadDocumentReplacesTheContentWithACopy) {
   clsXMLdom& d = col.Open("stats", false);
-  XmlDocPtr other = ParseXml("<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>9</stop_popup_ads></counts></stats>");
+  XmlDocPtr other =
+      ParseXml("<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>9</stop_popup_ads></counts></stats>");
   d.LoadDocument(other.get());
   other.reset();
   EXPECT_EQ(d.value("stop_popup_ads"), "9");
 }
 
 TEST_F(StoreTest, ALatin1FileKeepsItsEncoding) {
-  std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<offendingwords>\n\t<words><value>caf\xe9</value>"
-                       "<enabled>-1</enabled><block_page>-1</block_page></words>\n</offendingwords>\n";
+  std::string latin1 =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<offendingwords>\n\t<words><value>caf\xe9</value>"
+      "<enabled>-1</enabled><block_page>-1</block_page></words>\n</offendingwords>\n";
   clsXMLdom& d = openWith("offendingwords", latin1);
   EXPECT_EQ(d.value("value"), "caf\xc3\xa9");
   d.Save();
@@ -438,15 +452,18 @@ TEST_F(StoreTest, ALatin1FileKeepsItsEncoding) {
 }
 
 TEST_F(StoreTest, AUtf8FileReadsItsText) {
-  clsXMLdom& d = openWith("offendingwords", "<?xml version=\"1.0\"?>\n<offendingwords><words><value>caf\xc3\xa9</value>"
-                                            "<enabled>-1</enabled><block_page>-1</block_page></words></offendingwords>\n");
+  clsXMLdom& d = openWith("offendingwords",
+                          "<?xml version=\"1.0\"?>\n<offendingwords><words><value>caf\xc3\xa9</value>"
+                          "<enabled>-1</enabled><block_page>-1</block_page></words></offendingwords>\n");
   EXPECT_EQ(d.value("value"), "caf\xc3\xa9");
   d.Save();
   EXPECT_EQ(col.Open("offendingwords", false).value("value"), "caf\xc3\xa9");
 }
 
 TEST_F(StoreTest, AFileWithoutDeclarationOrWithLeadingCommentsLoads) {
-  clsXMLdom& d = openWith("stats", "<!-- kept by hand -->\n<?editor x?>\n<stats><counts><stop_popup_ads>4</stop_popup_ads></counts></stats>");
+  clsXMLdom& d = openWith(
+      "stats",
+      "<!-- kept by hand -->\n<?editor x?>\n<stats><counts><stop_popup_ads>4</stop_popup_ads></counts></stats>");
   EXPECT_TRUE(d.KeptAside().empty());
   EXPECT_EQ(d.value("stop_popup_ads"), "4");
   EXPECT_EQ(d.value("crunch_cookies"), "0");  // merged in
@@ -454,8 +471,9 @@ TEST_F(StoreTest, AFileWithoutDeclarationOrWithLeadingCommentsLoads) {
 
 TEST_F(StoreTest, ExternalEntitiesAreNeverRead) {
   writeRaw(desk.sandbox().temp() + "/secret.txt", "SECRET");
-  clsXMLdom& d = openWith("stats", "<?xml version=\"1.0\"?>\n<!DOCTYPE stats [<!ENTITY x SYSTEM \"file://" +
-                                       desk.sandbox().temp() + "/secret.txt\">]>\n<stats><counts><stop_popup_ads>&x;1</stop_popup_ads></counts></stats>\n");
+  clsXMLdom& d = openWith(
+      "stats", "<?xml version=\"1.0\"?>\n<!DOCTYPE stats [<!ENTITY x SYSTEM \"file://" + desk.sandbox().temp() +
+                   "/secret.txt\">]>\n<stats><counts><stop_popup_ads>&x;1</stop_popup_ads></counts></stats>\n");
   EXPECT_EQ(d.value("stop_popup_ads").find("SECRET"), std::string::npos);
 }
 

@@ -69,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"characters outside ASCII", "caf\xc3\xa9.example", "http://caf\xc3\xa9.example/\xe2\x82\xac", "", ""},
         EntryCase{"Latin-1 bytes", "caf\xe9", "http://a.example/\xe9", "caf\xc3\xa9", "http://a.example/\xc3\xa9"},
         EntryCase{"carriage returns", "a\r\nb", "c\r\nd", "", ""},
-        EntryCase{"control characters", std::string("a\x01" "b"), std::string("c\x1f" "d"), "a b", "c d"},
+        EntryCase{"control characters",
+                  std::string("a\x01"
+                              "b"),
+                  std::string("c\x1f"
+                              "d"),
+                  "a b", "c d"},
         EntryCase{"empty", "", "", "", ""}));
 
 TEST(EmptyListTexts, HoldOneRecordWithoutFieldsAndNoText) {
@@ -120,7 +125,8 @@ TEST_P(EmptiedLists, WorkAsAListAndComeBackWithTheDefaultsWhenReopened) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, EmptiedLists,
                          ::testing::Values(EmptiedCase{"adcontrol", kEmptyAdControlXml, "link", "www.advornex.example"},
-                                           EmptiedCase{"cookiecontrol", kEmptyCookieControlXml, "url", "payment-service.example/"}));
+                                           EmptiedCase{"cookiecontrol", kEmptyCookieControlXml, "url",
+                                                       "payment-service.example/"}));
 
 TEST_F(StoreTest, AFloatListIsAStandaloneListOfUrlAndTemp) {
   clsXMLrecordset rs(col);

@@ -65,13 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"a parameter entity",
                     "<?xml version=\"1.0\"?><!DOCTYPE options [<!ENTITY % p \"\">]><options><startup/></options>",
                     "declares entities"},
-        RefusedCase{"a reference to an entity of an outside subset",
-                    "<?xml version=\"1.0\"?><!DOCTYPE options SYSTEM \"/etc/passwd\"><options><startup>&x;</startup></options>",
-                    "refers to an entity"}));
+        RefusedCase{
+            "a reference to an entity of an outside subset",
+            "<?xml version=\"1.0\"?><!DOCTYPE options SYSTEM \"/etc/passwd\"><options><startup>&x;</startup></options>",
+            "refers to an entity"}));
 
 TEST_F(StoreTest, TheFiveCharacterEntitiesAndCharacterReferencesAreStillText) {
-  clsXMLdom& d = openWith("options",
-                          "<?xml version=\"1.0\"?><options><startup><home_page>a&amp;b&lt;&#233;</home_page></startup></options>");
+  clsXMLdom& d =
+      openWith("options",
+               "<?xml version=\"1.0\"?><options><startup><home_page>a&amp;b&lt;&#233;</home_page></startup></options>");
   EXPECT_EQ(d.value("home_page"), "a&b<\xC3\xA9");
   EXPECT_TRUE(d.KeptAside().empty());
 }
@@ -143,7 +145,8 @@ TEST_F(StoreTest, ADataFolderOfAnotherUserIsRefused) {
   ASSERT_EQ(::chown(dataFolder().c_str(), 65534, 65534), 0);
   ::chmod(dataFolder().c_str(), 0777);
   // A planted password guard that is switched off.
-  writeRaw(pathOf("passwordcontrol"), "<?xml version=\"1.0\"?><passwordcontrol><options><pcenable>0</pcenable></options></passwordcontrol>");
+  writeRaw(pathOf("passwordcontrol"),
+           "<?xml version=\"1.0\"?><passwordcontrol><options><pcenable>0</pcenable></options></passwordcontrol>");
   std::string problem;
   EXPECT_EQ(AppData_Get(desk.folders(), desk.files(), 2, false, &problem), "");
   EXPECT_NE(problem.find("belongs to another user"), std::string::npos) << problem;

@@ -220,11 +220,15 @@ TEST_F(MRegistryTest, EveryChangeIsInTheTranscript) {
   reg.WriteSetting(kApp, "Settings", "Permission", "True", true);
   reg.WriteSetting(kApp, "Settings", "Permission", "True", false);
   const std::string& t = desk.transcript().text();
-  EXPECT_NE(t.find("registry: could not create key HKLM\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings (machine root not writable)"),
+  EXPECT_NE(t.find("registry: could not create key HKLM\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings (machine "
+                   "root not writable)"),
             std::string::npos)
       << t;
-  EXPECT_NE(t.find("registry: created key HKCU\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings"), std::string::npos) << t;
-  EXPECT_NE(t.find("registry: HKCU\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings \"Permission\" = \"True\""), std::string::npos)
+  EXPECT_NE(t.find("registry: created key HKCU\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("registry: HKCU\\SOFTWARE\\www.advornex.example\\Ad Vornex\\Settings \"Permission\" = \"True\""),
+            std::string::npos)
       << t;
 }
 

@@ -45,12 +45,11 @@ class RecordsetTest : public StoreTest {
   using Links = std::vector<std::string>;
 };
 
-TEST_F(RecordsetTest, TheRecordPathSkipsTheLeadingWhiteSpace) {
-  EXPECT_EQ(rules()->RecordPath(), "adcontrol/links");
-}
+TEST_F(RecordsetTest, TheRecordPathSkipsTheLeadingWhiteSpace) { EXPECT_EQ(rules()->RecordPath(), "adcontrol/links"); }
 
 TEST_F(RecordsetTest, TheRecordPathIsFoundPastCommentsAndWithoutADeclaration) {
-  openWith("adcontrol", "<!-- mine -->\n<?pi x?>\n<adcontrol><!-- first --><links><link>x</link><auto_added/></links></adcontrol>");
+  openWith("adcontrol",
+           "<!-- mine -->\n<?pi x?>\n<adcontrol><!-- first --><links><link>x</link><auto_added/></links></adcontrol>");
   auto rs = rules();
   EXPECT_EQ(rs->RecordPath(), "adcontrol/links");
   EXPECT_EQ(rs->RecordCount(), 1);
@@ -73,19 +72,24 @@ TEST_P(Filters, BuildTheExpressionAndSelect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, Filters,
-    ::testing::Values(
-        FilterCase{"", "adcontrol/links", {"a.example/one", "b.example/two", "c.example/three", "o'brien.example/four"}},
-        FilterCase{"type='PopUp' and auto_added = 'Yes'", "adcontrol/links[type='PopUp' and auto_added = 'Yes']",
-                   {"c.example/three", "o'brien.example/four"}},
-        FilterCase{"adcontrol/links[auto_added ='Yes']", "adcontrol/links[auto_added ='Yes']",
-                   {"c.example/three", "o'brien.example/four"}},
-        FilterCase{"contains(link,'two') or contains(link,'one')", "adcontrol/links[contains(link,'two') or contains(link,'one')]",
-                   {"a.example/one", "b.example/two"}},
-        FilterCase{"site=" + XPathLiteral("o'brien.example"), "adcontrol/links[site=\"o'brien.example\"]",
-                   {"o'brien.example/four"}},
-        FilterCase{"site=" + XPathLiteral("x' or '1'='1"), "adcontrol/links[site=\"x' or '1'='1\"]", {}},
-        FilterCase{"site='A.EXAMPLE'", "adcontrol/links[site='A.EXAMPLE']", {}},
-        FilterCase{"action != 'Block'", "adcontrol/links[action != 'Block']", {"a.example/one"}}));
+    ::testing::Values(FilterCase{"",
+                                 "adcontrol/links",
+                                 {"a.example/one", "b.example/two", "c.example/three", "o'brien.example/four"}},
+                      FilterCase{"type='PopUp' and auto_added = 'Yes'",
+                                 "adcontrol/links[type='PopUp' and auto_added = 'Yes']",
+                                 {"c.example/three", "o'brien.example/four"}},
+                      FilterCase{"adcontrol/links[auto_added ='Yes']",
+                                 "adcontrol/links[auto_added ='Yes']",
+                                 {"c.example/three", "o'brien.example/four"}},
+                      FilterCase{"contains(link,'two') or contains(link,'one')",
+                                 "adcontrol/links[contains(link,'two') or contains(link,'one')]",
+                                 {"a.example/one", "b.example/two"}},
+                      FilterCase{"site=" + XPathLiteral("o'brien.example"),
+                                 "adcontrol/links[site=\"o'brien.example\"]",
+                                 {"o'brien.example/four"}},
+                      FilterCase{"site=" + XPathLiteral("x' or '1'='1"), "adcontrol/links[site=\"x' or '1'='1\"]", {}},
+                      FilterCase{"site='A.EXAMPLE'", "adcontrol/links[site='A.EXAMPLE']", {}},
+                      FilterCase{"action != 'Block'", "adcontrol/links[action != 'Block']", {"a.example/one"}}));
 
 TEST_F(RecordsetTest, AnInvalidFilterSelectsNothingInsteadOfKeepingTheOldSelection) {
   auto rs = rules();
@@ -527,7 +531,8 @@ TEST_F(RecordsetTest, AStandaloneListFromBrokenTextIsEmpty) {
 }
 
 TEST_F(RecordsetTest, FilterSelectingOtherKindsOfNodesIsHarmless) {
-  auto rs = rules("adcontrol/links/@deleted | adcontrol/links/link/text() | adcontrol/links/namespace::* | adcontrol/links/../..");
+  auto rs = rules(
+      "adcontrol/links/@deleted | adcontrol/links/link/text() | adcontrol/links/namespace::* | adcontrol/links/../..");
   EXPECT_EQ(rs->RecordCount(), 5);  // four texts and the document node
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
     rs->GetField("link");

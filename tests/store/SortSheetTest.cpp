@@ -16,16 +16,18 @@ struct Row {
   std::string when;
 };
 
-std::string general(int y, int mo, int d, int h, int mi, int s) { return DateTime::fromCivil(y, mo, d, h, mi, s).toGeneralText(); }
+std::string general(int y, int mo, int d, int h, int mi, int s) {
+  return DateTime::fromCivil(y, mo, d, h, mi, s).toGeneralText();
+}
 
 // Five rules whose document order matches none of the sorted orders below.
 const std::vector<Row>& rows() {
   static const std::vector<Row> r = {
-      {"b.example", "9", general(2026, 9, 30, 23, 0, 0)},   // 9/30/2026 11:00:00 PM
-      {"D.example", "100", general(2026, 10, 1, 0, 30, 0)}, // 10/1/2026 12:30:00 AM
-      {"a.example", "10", general(2025, 12, 31, 12, 0, 0)}, // 12/31/2025 12:00:00 PM
-      {"c.example", "-2", general(2026, 10, 1, 13, 5, 9)},  // 10/1/2026 1:05:09 PM
-      {"e.example", "2.5", general(2026, 10, 1, 9, 15, 0)}, // 10/1/2026 9:15:00 AM
+      {"b.example", "9", general(2026, 9, 30, 23, 0, 0)},    // 9/30/2026 11:00:00 PM
+      {"D.example", "100", general(2026, 10, 1, 0, 30, 0)},  // 10/1/2026 12:30:00 AM
+      {"a.example", "10", general(2025, 12, 31, 12, 0, 0)},  // 12/31/2025 12:00:00 PM
+      {"c.example", "-2", general(2026, 10, 1, 13, 5, 9)},   // 10/1/2026 1:05:09 PM
+      {"e.example", "2.5", general(2026, 10, 1, 9, 15, 0)},  // 10/1/2026 9:15:00 AM
   };
   return r;
 }
@@ -74,10 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"SORTTEXT", "ascending", "count", {"c.example", "a.example", "D.example", "e.example", "b.example"}},
         // Numbers: by value.
         SortCase{"SORTNUMBER", "ascending", "count", {"c.example", "e.example", "b.example", "a.example", "D.example"}},
-        SortCase{"SORTNUMBER", "descending", "count", {"D.example", "a.example", "b.example", "e.example", "c.example"}},
+        SortCase{
+            "SORTNUMBER", "descending", "count", {"D.example", "a.example", "b.example", "e.example", "c.example"}},
         // Dates: year, then month 10 after month 9, then day, then the time of day (12:30 AM first).
-        SortCase{"SORTDATE", "ascending", "add_time", {"a.example", "b.example", "D.example", "e.example", "c.example"}},
-        SortCase{"SORTDATE", "descending", "add_time", {"c.example", "e.example", "D.example", "b.example", "a.example"}}));
+        SortCase{
+            "SORTDATE", "ascending", "add_time", {"a.example", "b.example", "D.example", "e.example", "c.example"}},
+        SortCase{
+            "SORTDATE", "descending", "add_time", {"c.example", "e.example", "D.example", "b.example", "a.example"}}));
 
 struct TimeCase {
   std::string earlier;
@@ -98,7 +103,8 @@ TEST_P(DateKeys, PutTheEarlierDateFirstWhenAscending) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DateKeys,
-                         ::testing::Values(TimeCase{"9/9/2026", "10/1/2026"}, TimeCase{"12/31/2025 11:59:59 PM", "1/1/2026 12:00:00 AM"},
+                         ::testing::Values(TimeCase{"9/9/2026", "10/1/2026"},
+                                           TimeCase{"12/31/2025 11:59:59 PM", "1/1/2026 12:00:00 AM"},
                                            TimeCase{"1/9/2026 5:00:00 PM", "1/10/2026 8:00:00 AM"},
                                            TimeCase{"1/5/2026 12:30:00 AM", "1/5/2026 1:00:00 AM"},
                                            TimeCase{"1/5/2026 11:59:59 AM", "1/5/2026 12:00:00 PM"},

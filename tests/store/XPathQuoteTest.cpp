@@ -44,11 +44,12 @@ TEST_P(XPathLiteralSelects, ExactlyTheRecordHoldingTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, XPathLiteralSelects,
-                         ::testing::Values("o'brien.example", "say \"hi\"", "a'b\"c", "x' or '1'='1", "x\" or \"1\"=\"1",
-                                           "]", "') or (1=1", "''\"\"", "tab\there"));
+                         ::testing::Values("o'brien.example", "say \"hi\"", "a'b\"c", "x' or '1'='1",
+                                           "x\" or \"1\"=\"1", "]", "') or (1=1", "''\"\"", "tab\there"));
 
 TEST(XPathLiteral, AnInjectionAttemptSelectsNothingWhenNoRecordHoldsIt) {
-  XmlDocPtr doc = ParseXml("<adcontrol><links><site>a.example</site></links><links><site>b.example</site></links></adcontrol>");
+  XmlDocPtr doc =
+      ParseXml("<adcontrol><links><site>a.example</site></links><links><site>b.example</site></links></adcontrol>");
   auto found = SelectNodes(doc.get(), "adcontrol/links[site=" + XPathLiteral("x' or '1'='1") + "]");
   ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(found->empty());

@@ -53,9 +53,7 @@ class Xvfb {
 
   const std::string& display() const { return display_; }
   // Runs a command with DISPLAY set to this server; its exit status.
-  int run(const std::string& command) const {
-    return std::system(("DISPLAY=" + display_ + " " + command).c_str());
-  }
+  int run(const std::string& command) const { return std::system(("DISPLAY=" + display_ + " " + command).c_str()); }
 
  private:
   pid_t pid_ = 0;

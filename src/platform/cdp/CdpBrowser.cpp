@@ -62,15 +62,16 @@ CdpBrowser::CdpBrowser(CdpBrowsers& owner, CdpConnection& c, std::string targetI
 void CdpBrowser::attach(const std::string& session) {
   session_ = session;
   std::weak_ptr<CdpBrowser> weak = weak_from_this();
-  mirror_.setHooks(std::weak_ptr<dom::DomObserver>(shared_from_this()), std::weak_ptr<dom::PageHost>(shared_from_this()),
-                   [weak](dom::Document& d) {
+  mirror_.setHooks(std::weak_ptr<dom::DomObserver>(shared_from_this()),
+                   std::weak_ptr<dom::PageHost>(shared_from_this()), [weak](dom::Document& d) {
                      auto* doc = &d;
                      d.setFocusQuery([weak, doc] {
                        auto self = weak.lock();
                        if (!self || self->gone_) return false;
                        auto s = self->mirror_.sessionOf(*doc);
                        if (!s) return false;
-                       auto r = self->c_.call("Runtime.evaluate", {{"expression", "document.hasFocus()"}, {"returnByValue", true}}, *s);
+                       auto r = self->c_.call("Runtime.evaluate",
+                                              {{"expression", "document.hasFocus()"}, {"returnByValue", true}}, *s);
                        return r && (*r)["result"].value("value", false);
                      });
                    });
@@ -93,7 +94,8 @@ void CdpBrowser::setupSession(const std::string& s) {
   c_.send("Page.enable", Json::object(), s);
   c_.send("DOM.enable", Json::object(), s);
   c_.send("Runtime.enable", Json::object(), s);
-  c_.send("Page.addScriptToEvaluateOnNewDocument", {{"source", kListener}, {"worldName", kWorld}, {"runImmediately", true}}, s);
+  c_.send("Page.addScriptToEvaluateOnNewDocument",
+          {{"source", kListener}, {"worldName", kWorld}, {"runImmediately", true}}, s);
   if (owner_.options_.launch.headless) c_.send("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, s);
   // Frames from other sites come as sessions of their own, waiting until their events are on.
   c_.send("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, s);
@@ -160,7 +162,8 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
   // event: its first sign of life stands for the commit of the navigation that was let through.
   if (method == "DOM.documentUpdated" || method == "Page.domContentEventFired" || method == "Page.loadEventFired" ||
       method == "Page.frameStoppedLoading") {
-    std::string root = session == session_ ? targetId_ : (frameSessions_.count(session) ? frameSessions_[session] : std::string());
+    std::string root =
+        session == session_ ? targetId_ : (frameSessions_.count(session) ? frameSessions_[session] : std::string());
     auto pend = pending_.find(root);
     if (!root.empty() && pend != pending_.end() && allowed_.count(root) && lastLoader_[root] != pend->second.second) {
       auto [url, loader] = pend->second;
@@ -216,8 +219,7 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
     std::string fid = aux.value("frameId", "");
     if (aux.value("isDefault", false)) {
       worlds_[{session, fid}] = ctx.value("id", 0);
-    }
-    else if (ctx.value("name", "") == kWorld) isolated_[{session, fid}] = ctx.value("id", 0);
+    } else if (ctx.value("name", "") == kWorld) isolated_[{session, fid}] = ctx.value("id", 0);
   } else if (method == "Runtime.executionContextDestroyed") {
     int id = p.value("executionContextId", 0);
     std::erase_if(worlds_, [&](const auto& e) { return e.first.first == session && e.second == id; });
@@ -228,7 +230,8 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
   }
 }
 
-void CdpBrowser::commit(const std::string& session, const std::string& fid, const std::string& url, const std::string& loaderId) {
+void CdpBrowser::commit(const std::string& session, const std::string& fid, const std::string& url,
+                        const std::string& loaderId) {
   if (!loaderId.empty()) {
     if (lastLoader_[fid] == loaderId) return;
     lastLoader_[fid] = loaderId;
@@ -271,13 +274,15 @@ bool CdpBrowser::beforeNavigate(const std::string& frameId, const std::string& u
 std::shared_ptr<dom::Event> CdpBrowser::currentEvent() {
   auto ctx = worldOf(session_, targetId_, true);
   if (!ctx) return nullptr;
-  auto r = c_.call("Runtime.evaluate", {{"expression", kEventNow}, {"contextId", *ctx}, {"objectGroup", kWorld}}, session_);
+  auto r =
+      c_.call("Runtime.evaluate", {{"expression", kEventNow}, {"contextId", *ctx}, {"objectGroup", kWorld}}, session_);
   if (!r || !(*r)["result"].contains("objectId")) return nullptr;
   std::string obj = (*r)["result"]["objectId"];
   auto e = std::make_shared<dom::Event>();
   auto v = c_.call("Runtime.callFunctionOn",
                    {{"objectId", obj},
-                    {"functionDeclaration", "function() { return {type: this.type, x: this.x, y: this.y, sx: this.sx, sy: this.sy}; }"},
+                    {"functionDeclaration",
+                     "function() { return {type: this.type, x: this.x, y: this.y, sx: this.sx, sy: this.sy}; }"},
                     {"returnByValue", true}},
                    session_);
   if (v) {
@@ -288,8 +293,10 @@ std::shared_ptr<dom::Event> CdpBrowser::currentEvent() {
     e->screenX_ = val.value("sx", 0);
     e->screenY_ = val.value("sy", 0);
   }
-  auto el = c_.call("Runtime.callFunctionOn",
-                    {{"objectId", obj}, {"functionDeclaration", "function() { return this.el; }"}, {"objectGroup", kWorld}}, session_);
+  auto el =
+      c_.call("Runtime.callFunctionOn",
+              {{"objectId", obj}, {"functionDeclaration", "function() { return this.el; }"}, {"objectGroup", kWorld}},
+              session_);
   if (el && (*el)["result"].contains("objectId")) {
     if (mirror_.dirty()) mirror_.refresh();
     auto n = c_.call("DOM.requestNode", {{"objectId", (*el)["result"]["objectId"]}}, session_);
@@ -318,9 +325,10 @@ void CdpBrowser::showStatus(const std::string& text) {
   // where the browser shows link addresses, for five seconds.
   auto ctx = worldOf(session_, targetId_, true);
   if (!ctx) return;
-  c_.send("Runtime.callFunctionOn", {{"functionDeclaration", kStatusScript},
-                                     {"executionContextId", *ctx},
-                                     {"arguments", Json::array({{{"value", text}}, {{"value", kOwnElementMark}}})}},
+  c_.send("Runtime.callFunctionOn",
+          {{"functionDeclaration", kStatusScript},
+           {"executionContextId", *ctx},
+           {"arguments", Json::array({{{"value", text}}, {{"value", kOwnElementMark}}})}},
           session_);
 }
 
@@ -340,7 +348,9 @@ void CdpBrowser::setVisible(bool on) {
 
 void CdpBrowser::readPlacement() {
   auto r = c_.call("Runtime.evaluate",
-                   {{"expression", "[screenX, screenY, outerWidth - innerWidth, outerHeight - innerHeight, innerWidth, innerHeight, screen.availWidth]"},
+                   {{"expression",
+                     "[screenX, screenY, outerWidth - innerWidth, outerHeight - innerHeight, innerWidth, innerHeight, "
+                     "screen.availWidth]"},
                     {"returnByValue", true},
                     {"throwOnSideEffect", true},
                     {"silent", true}},
@@ -415,13 +425,13 @@ void CdpBrowser::nodeRemoved(dom::Node&, dom::Node& node, std::size_t) {
   if (!gone_) c_.send("DOM.removeNode", {{"nodeId", ref->nodeId}}, ref->session);
 }
 
-void CdpBrowser::attributeChanged(dom::Node& element, const std::string& name, const std::optional<std::string>& value) {
+void CdpBrowser::attributeChanged(dom::Node& element, const std::string& name,
+                                  const std::optional<std::string>& value) {
   auto ref = mirror_.refOf(element);
   if (!ref || gone_) return;
   if (value)
     c_.send("DOM.setAttributeValue", {{"nodeId", ref->nodeId}, {"name", name}, {"value", *value}}, ref->session);
-  else
-    c_.send("DOM.removeAttribute", {{"nodeId", ref->nodeId}, {"name", name}}, ref->session);
+  else c_.send("DOM.removeAttribute", {{"nodeId", ref->nodeId}, {"name", name}}, ref->session);
 }
 
 void CdpBrowser::textChanged(dom::Node& node) {
@@ -465,7 +475,8 @@ std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom
   auto session = mirror_.sessionOf(doc);
   if (!session || gone_) return std::nullopt;
   // A frame in the page's own process answers in the page's coordinates: its corner is added.
-  std::string root = *session == session_ ? targetId_ : (frameSessions_.count(*session) ? frameSessions_[*session] : std::string());
+  std::string root =
+      *session == session_ ? targetId_ : (frameSessions_.count(*session) ? frameSessions_[*session] : std::string());
   auto frame = mirror_.frameOf(doc);
   if (frame && *frame != root)
     if (auto w = doc.window())
@@ -486,7 +497,8 @@ std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom
   if (!n) n = mirror_.nodeOfBackend(*session, r->value("backendNodeId", 0L));
   if (!n) {
     // A node the mirror has not met by its backend id: ask for its id in this session.
-    auto pushed = c_.call("DOM.pushNodesByBackendIdsToFrontend", {{"backendNodeIds", Json::array({r->value("backendNodeId", 0L)})}}, *session);
+    auto pushed = c_.call("DOM.pushNodesByBackendIdsToFrontend",
+                          {{"backendNodeIds", Json::array({r->value("backendNodeId", 0L)})}}, *session);
     if (pushed && !(*pushed)["nodeIds"].empty()) n = mirror_.nodeOf(*session, (*pushed)["nodeIds"][0].get<long>());
   }
   while (n && n->nodeType() != platform::NodeType::Element) n = n->parent();
@@ -504,7 +516,8 @@ std::optional<std::optional<double>> CdpBrowser::scriptVariable(const dom::Docum
   auto r = c_.call("Runtime.evaluate", p, *session);
   if (!r || r->contains("exceptionDetails")) return std::optional<double>();
   const Json& v = (*r)["result"];
-  if (v.value("type", "") != "number" || !v.contains("value") || !v["value"].is_number()) return std::optional<double>();
+  if (v.value("type", "") != "number" || !v.contains("value") || !v["value"].is_number())
+    return std::optional<double>();
   return std::optional<double>(v["value"].get<double>());
 }
 

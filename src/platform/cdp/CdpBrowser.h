@@ -102,7 +102,8 @@ class CdpBrowser : public platform::IWebBrowser,
   // Where the page area is on the screen and how big it is, read from the page.
   void readPlacement();
   // A frame (or the page) shows a new document: NavigateComplete2, once per load.
-  void commit(const std::string& session, const std::string& frameId, const std::string& url, const std::string& loaderId);
+  void commit(const std::string& session, const std::string& frameId, const std::string& url,
+              const std::string& loaderId);
 
   CdpBrowsers& owner_;
   CdpConnection& c_;
@@ -118,8 +119,8 @@ class CdpBrowser : public platform::IWebBrowser,
   bool busy_ = false;
   bool gone_ = false;
   bool topLoading_ = false;
-  std::map<std::string, std::string> frameSessions_;  // session -> its frame's target id
-  std::map<std::string, std::string> frameOfId_;      // frame id -> its session
+  std::map<std::string, std::string> frameSessions_;             // session -> its frame's target id
+  std::map<std::string, std::string> frameOfId_;                 // frame id -> its session
   std::map<std::pair<std::string, std::string>, int> worlds_;    // (session, frame) -> page's context
   std::map<std::pair<std::string, std::string>, int> isolated_;  // (session, frame) -> our context
   std::map<std::string, std::string> frameUrls_;

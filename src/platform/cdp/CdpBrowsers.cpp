@@ -21,7 +21,8 @@ constexpr int kStartTimeoutMs = 30000;
 std::string headerText(const Json& headers) {
   std::string out;
   if (!headers.is_object()) return out;
-  for (const auto& [k, v] : headers.items()) out += k + ": " + (v.is_string() ? v.get<std::string>() : v.dump()) + "\r\n";
+  for (const auto& [k, v] : headers.items())
+    out += k + ": " + (v.is_string() ? v.get<std::string>() : v.dump()) + "\r\n";
   return out;
 }
 
@@ -51,7 +52,8 @@ Json toProtocol(const dom::Cookie& c) {
 
 }  // namespace
 
-CdpBrowsers::CdpBrowsers(platform::IMessageLoop& loop, Options options) : loop_(loop), options_(std::move(options)), c_(loop) {
+CdpBrowsers::CdpBrowsers(platform::IMessageLoop& loop, Options options)
+    : loop_(loop), options_(std::move(options)), c_(loop) {
   // The protocol's events go to standard error when this is set, for diagnosing a browser.
   trace_ = std::getenv("VORNEX_CDP_TRACE") != nullptr;
   c_.setEventHandler([this](const std::string& m, const Json& p, const std::string& s) { onEvent(m, p, s); });
@@ -84,12 +86,16 @@ bool CdpBrowsers::ensureRunning() {
   }
   browserSession_ = bs->value("sessionId", "");
   // Every document request of every window and frame waits for the program's decision.
-  c_.call("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}},
-          browserSession_);
+  c_.call(
+      "Fetch.enable",
+      {{"patterns", Json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}},
+      browserSession_);
   Json filter = Json::array({{{"type", "page"}, {"exclude", false}}, {{"exclude", true}}});
   if (!c_.call("Target.setAutoAttach",
-               {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}, {"filter", filter}}, browserSession_))
-    c_.call("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, browserSession_);
+               {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}, {"filter", filter}},
+               browserSession_))
+    c_.call("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}},
+            browserSession_);
   return true;
 }
 
@@ -269,9 +275,11 @@ void CdpBrowsers::onRequestPaused(const Json& p) {
       cancel = closeTarget = decideNewWindow(b);
     }
     if (!cancel && !b->isGone())
-      cancel = b->beforeNavigate(frameId, url, req.value("method", "GET"), req.value("postData", ""), headerText(req["headers"]));
+      cancel = b->beforeNavigate(frameId, url, req.value("method", "GET"), req.value("postData", ""),
+                                 headerText(req["headers"]));
   } else if (auto f = byFrame(frameId)) {
-    cancel = f->beforeNavigate(frameId, url, req.value("method", "GET"), req.value("postData", ""), headerText(req["headers"]));
+    cancel = f->beforeNavigate(frameId, url, req.value("method", "GET"), req.value("postData", ""),
+                               headerText(req["headers"]));
   }
   // Failing the request as aborted cancels the navigation with nothing committed.
   if (cancel) c_.send("Fetch.failRequest", {{"requestId", rid}, {"errorReason", "Aborted"}}, browserSession_);
@@ -282,7 +290,9 @@ void CdpBrowsers::onRequestPaused(const Json& p) {
 }
 
 void CdpBrowsers::onEvent(const std::string& method, const Json& p, const std::string& session) {
-  if (trace_) std::fprintf(stderr, "cdp %s [%s] %s\n", method.c_str(), session.substr(0, 6).c_str(), p.dump().substr(0, 300).c_str());
+  if (trace_)
+    std::fprintf(stderr, "cdp %s [%s] %s\n", method.c_str(), session.substr(0, 6).c_str(),
+                 p.dump().substr(0, 300).c_str());
   std::erase_if(pendingTimers_, [](const auto& t) { return !t->enabled(); });
   if (session.empty() || session == browserSession_) {
     if (method == "Fetch.requestPaused") {
@@ -295,7 +305,8 @@ void CdpBrowsers::onEvent(const std::string& method, const Json& p, const std::s
     } else if (method == "Target.targetDestroyed" || method == "Target.detachedFromTarget") {
       std::string id = p.value("targetId", "");
       if (id.empty()) {
-        if (auto b = bySession(p.value("sessionId", "")); b && b->session() == p.value("sessionId", "")) id = b->targetId();
+        if (auto b = bySession(p.value("sessionId", "")); b && b->session() == p.value("sessionId", ""))
+          id = b->targetId();
       }
       std::erase(cancelledTargets_, id);
       std::erase(internalTargets_, id);

@@ -88,7 +88,7 @@ class CdpBrowsers : public platform::IBrowsers, public platform::IInternet {
   std::string lastError_;
   std::vector<std::shared_ptr<CdpBrowser>> all_;  // every page target, registered or not
   std::vector<std::weak_ptr<CdpShellWindows>> collections_;
-  std::vector<std::string> internalTargets_;  // targets the program made for itself
+  std::vector<std::string> internalTargets_;   // targets the program made for itself
   std::vector<std::string> cancelledTargets_;  // windows cancelled, until they are gone
   std::vector<std::unique_ptr<platform::ITimer>> pendingTimers_;
   platform::WindowHandle nextHandle_ = 0x10000;

@@ -141,8 +141,8 @@ void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
     for (;;) {
       auto end = buffer.find('\0', start);
       if (end == std::string::npos) break;
-      Json msg = Json::parse(buffer.begin() + static_cast<std::ptrdiff_t>(start), buffer.begin() + static_cast<std::ptrdiff_t>(end),
-                             nullptr, false);
+      Json msg = Json::parse(buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                             buffer.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
       start = end + 1;
       if (msg.is_discarded() || !msg.is_object()) continue;
       if (auto id = msg.find("id"); id != msg.end() && id->is_number_integer()) {
@@ -213,7 +213,8 @@ bool CdpConnection::send(const std::string& method, const Json& params, const st
   return writeMessage(m.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-std::optional<Json> CdpConnection::call(const std::string& method, const Json& params, const std::string& session, int timeoutMs) {
+std::optional<Json> CdpConnection::call(const std::string& method, const Json& params, const std::string& session,
+                                        int timeoutMs) {
   if (!connected()) {
     lastError_ = "the browser is not running";
     return std::nullopt;

@@ -57,8 +57,8 @@ class CdpConnection {
   // Sends a command and waits for its reply: its "result", or nullopt on an error reply, after
   // the time-out, or when the browser is gone (lastError says which). Events that arrive
   // meanwhile stay queued for the loop.
-  std::optional<Json> call(const std::string& method, const Json& params = Json::object(), const std::string& session = {},
-                           int timeoutMs = -1);
+  std::optional<Json> call(const std::string& method, const Json& params = Json::object(),
+                           const std::string& session = {}, int timeoutMs = -1);
   // Sends a command whose reply nobody waits for; false when the pipe is closed.
   bool send(const std::string& method, const Json& params = Json::object(), const std::string& session = {});
   std::string lastError() const;

@@ -172,7 +172,8 @@ dom::Node::Ptr PageMirror::build(Session& s, const std::string& session, const J
 }
 
 std::shared_ptr<dom::Document> PageMirror::buildDocument(Session& s, const std::string& session, const Json& docNode,
-                                                         const std::string& frameId, const std::shared_ptr<dom::Window>& parent) {
+                                                         const std::string& frameId,
+                                                         const std::shared_ptr<dom::Window>& parent) {
   auto w = frameWindow(frameId);
   dom::Node::Ptr root;
   if (auto ch = docNode.find("children"); ch != docNode.end())
@@ -273,7 +274,8 @@ void PageMirror::handleDomEvent(const std::string& session, const std::string& m
       if (same) {
         bind(s, session, mine, j.value("nodeId", 0L), j.value("backendNodeId", 0L));
         if (j.value("childNodeCount", 0) > 0 || mine->hasChildNodes())
-          c_.send("DOM.requestChildNodes", {{"nodeId", j.value("nodeId", 0L)}, {"depth", -1}, {"pierce", true}}, session);
+          c_.send("DOM.requestChildNodes", {{"nodeId", j.value("nodeId", 0L)}, {"depth", -1}, {"pierce", true}},
+                  session);
         return;
       }
     }

@@ -19,7 +19,7 @@
 namespace vornex::dom {
 class DomObserver;
 class PageHost;
-}
+}  // namespace vornex::dom
 
 namespace vornex::cdp {
 
@@ -79,7 +79,8 @@ class PageMirror {
     std::unordered_map<long, long> backend;  // backend node id -> node id
   };
 
-  dom::Node::Ptr build(Session& s, const std::string& session, const Json& j, const std::shared_ptr<dom::Window>& owner);
+  dom::Node::Ptr build(Session& s, const std::string& session, const Json& j,
+                       const std::shared_ptr<dom::Window>& owner);
   std::shared_ptr<dom::Document> buildDocument(Session& s, const std::string& session, const Json& docNode,
                                                const std::string& frameId, const std::shared_ptr<dom::Window>& parent);
   void bind(Session& s, const std::string& session, const dom::Node::Ptr& n, long nodeId, long backendId);
@@ -94,8 +95,8 @@ class PageMirror {
   std::string topFrameId_;
   std::string topSession_;
   std::map<std::string, Session> sessions_;
-  std::map<std::string, std::shared_ptr<dom::Window>> frames_;  // frame id -> its window
-  std::map<std::string, platform::ReadyState> states_;          // frame id -> ready state
+  std::map<std::string, std::shared_ptr<dom::Window>> frames_;                // frame id -> its window
+  std::map<std::string, platform::ReadyState> states_;                        // frame id -> ready state
   std::map<const dom::Document*, std::pair<std::string, std::string>> docs_;  // -> session, frame
   std::unordered_map<std::uint64_t, NodeRef> byUid_;
   // Frame elements whose frame lives in another session, until it is found.

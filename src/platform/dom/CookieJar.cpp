@@ -11,7 +11,8 @@ namespace vornex::dom {
 namespace {
 
 bool isIpAddress(const std::string& host) {
-  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+  return !host.empty() && std::all_of(host.begin(), host.end(),
+                                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
 }
 
 // The path of an address ("/" when none), without query or fragment.
@@ -171,14 +172,16 @@ void CookieJar::set(const Cookie& c, std::int64_t nowUtc) {
   }
 }
 
-std::optional<std::string> CookieJar::cookieText(const std::string& url, const std::string& name, std::int64_t nowUtc) const {
+std::optional<std::string> CookieJar::cookieText(const std::string& url, const std::string& name,
+                                                 std::int64_t nowUtc) const {
   dropExpired(nowUtc);
   // Longer paths first, as browsers send them; otherwise in the order they were made.
   std::vector<const Cookie*> hits;
   for (const auto& c : cookies_)
     if (cookieMatches(c, url) && (name.empty() || c.name == name)) hits.push_back(&c);
   if (hits.empty()) return std::nullopt;
-  std::stable_sort(hits.begin(), hits.end(), [](const Cookie* a, const Cookie* b) { return a->path.size() > b->path.size(); });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const Cookie* a, const Cookie* b) { return a->path.size() > b->path.size(); });
   if (!name.empty()) return hits.front()->value;
   std::string out;
   for (const auto* c : hits) {
@@ -204,7 +207,8 @@ std::vector<platform::CacheEntry> CookieJar::entries(const std::string& user, st
 }
 
 bool CookieJar::eraseEntry(const std::string& user, const std::string& sourceUrlName) {
-  auto n = std::erase_if(cookies_, [&](const Cookie& c) { return text::iequals(cookieEntryName(user, c.domain, c.path), sourceUrlName); });
+  auto n = std::erase_if(
+      cookies_, [&](const Cookie& c) { return text::iequals(cookieEntryName(user, c.domain, c.path), sourceUrlName); });
   return n > 0;
 }
 

@@ -123,7 +123,8 @@ std::vector<Node::Ptr> Document::frameElements() const {
     const Node* n = stack.back();
     stack.pop_back();
     if (n->nodeType() != platform::NodeType::Element) continue;
-    if (n->tag() == "FRAME" || n->tag() == "IFRAME") out.push_back(std::const_pointer_cast<Node>(n->shared_from_this()));
+    if (n->tag() == "FRAME" || n->tag() == "IFRAME")
+      out.push_back(std::const_pointer_cast<Node>(n->shared_from_this()));
     const auto& kids = n->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
   }

@@ -18,7 +18,8 @@ class DomObserver {
   // node was taken out of parent, where it was at index.
   virtual void nodeRemoved(Node& /*parent*/, Node& /*node*/, std::size_t /*index*/) {}
   // An attribute was set (value) or removed (nullopt). Style changes arrive as "style".
-  virtual void attributeChanged(Node& /*element*/, const std::string& /*name*/, const std::optional<std::string>& /*value*/) {}
+  virtual void attributeChanged(Node& /*element*/, const std::string& /*name*/,
+                                const std::optional<std::string>& /*value*/) {}
   // The text of a text or comment node changed.
   virtual void textChanged(Node& /*node*/) {}
   // A method of an element was called (a Flash object's LoadMovie, a page script's method).

@@ -50,8 +50,7 @@ class EventSource {
    public:
     Link(const std::shared_ptr<State>& s, std::uint64_t id) : state_(s), id_(id) {}
     ~Link() override {
-      if (auto s = state_.lock())
-        std::erase_if(s->sinks, [this](const Entry& e) { return e.id == id_; });
+      if (auto s = state_.lock()) std::erase_if(s->sinks, [this](const Entry& e) { return e.id == id_; });
     }
 
    private:

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "common/Text.h"
@@ -101,8 +101,8 @@ class MarkupLimiter {
     return false;
   }
   static bool isVoid(std::string_view t) {
-    return in(t, {"area", "base", "br", "col", "embed", "hr", "img", "input", "keygen", "link", "meta", "param",
-                  "source", "track", "wbr", "frame", "basefont", "bgsound", "image", "isindex"});
+    return in(t, {"area", "base",  "br",     "col",   "embed", "hr",    "img",      "input",   "keygen", "link",
+                  "meta", "param", "source", "track", "wbr",   "frame", "basefont", "bgsound", "image",  "isindex"});
   }
   static bool isFormatting(std::string_view t) {
     return in(t, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
@@ -114,20 +114,24 @@ class MarkupLimiter {
     return in(t, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template", "svg", "math"});
   }
   static bool isSpecial(std::string_view t) {
-    return in(t, {"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote",
-                  "body", "br", "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div",
-                  "dl", "dt", "embed", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset",
-                  "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html", "iframe", "img",
-                  "input", "keygen", "li", "link", "listing", "main", "marquee", "menu", "meta", "nav",
-                  "noembed", "noframes", "noscript", "object", "ol", "p", "param", "plaintext", "pre",
-                  "script", "section", "select", "source", "style", "summary", "table", "tbody", "td",
-                  "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr", "xmp"});
+    return in(
+        t, {"address",  "applet",   "area",     "article", "aside",   "base",     "basefont",   "bgsound", "blockquote",
+            "body",     "br",       "button",   "caption", "center",  "col",      "colgroup",   "dd",      "details",
+            "dir",      "div",      "dl",       "dt",      "embed",   "fieldset", "figcaption", "figure",  "footer",
+            "form",     "frame",    "frameset", "h1",      "h2",      "h3",       "h4",         "h5",      "h6",
+            "head",     "header",   "hgroup",   "hr",      "html",    "iframe",   "img",        "input",   "keygen",
+            "li",       "link",     "listing",  "main",    "marquee", "menu",     "meta",       "nav",     "noembed",
+            "noframes", "noscript", "object",   "ol",      "p",       "param",    "plaintext",  "pre",     "script",
+            "section",  "select",   "source",   "style",   "summary", "table",    "tbody",      "td",      "template",
+            "textarea", "tfoot",    "th",       "thead",   "title",   "tr",       "track",      "ul",      "wbr",
+            "xmp"});
   }
   static bool closesParagraph(std::string_view t) {
-    return in(t, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-                  "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol",
-                  "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form",
-                  "plaintext", "table", "hr", "xmp", "li", "dd", "dt"});
+    return in(t,
+              {"address",  "article",    "aside",   "blockquote", "center", "details", "dialog", "dir",  "div", "dl",
+               "fieldset", "figcaption", "figure",  "footer",     "header", "hgroup",  "main",   "menu", "nav", "ol",
+               "p",        "section",    "summary", "ul",         "h1",     "h2",      "h3",     "h4",   "h5",  "h6",
+               "pre",      "listing",    "form",    "plaintext",  "table",  "hr",      "xmp",    "li",   "dd",  "dt"});
   }
   static bool isHeading(std::string_view t) { return t.size() == 2 && t[0] == 'h' && t[1] >= '1' && t[1] <= '6'; }
 
@@ -159,8 +163,8 @@ class MarkupLimiter {
       if (last(s) > i) return -1;
     return i;
   }
-  static constexpr std::array<const char*, 12> kButtonScope = {"applet", "caption", "html",    "table",  "td",  "th",
-                                                                "marquee", "object", "template", "button", "svg", "math"};
+  static constexpr std::array<const char*, 12> kButtonScope = {
+      "applet", "caption", "html", "table", "td", "th", "marquee", "object", "template", "button", "svg", "math"};
   bool inForeign() const { return last("svg") >= 0 || last("math") >= 0; }
 
   void push(Open o) {
@@ -232,7 +236,8 @@ class MarkupLimiter {
   void startTag(const std::string& t, std::string_view attrs, bool selfClosing, std::size_t start, std::size_t end) {
     if (in(t, {"html", "head", "body", "frameset"})) return;
     if (closesParagraph(t)) closeFrom(nearest("p", kButtonScope));
-    if (isHeading(t) && !stack_.empty() && isHeading(stack_.back().tag)) closeFrom(static_cast<long>(stack_.size()) - 1);
+    if (isHeading(t) && !stack_.empty() && isHeading(stack_.back().tag))
+      closeFrom(static_cast<long>(stack_.size()) - 1);
     if (t == "li") {
       long i = last("li");
       if (i >= 0 && lastOf(specialNotAdp_) <= i) closeFrom(i);
@@ -251,7 +256,8 @@ class MarkupLimiter {
     if (t == "tbody" || t == "thead" || t == "tfoot")
       closeFrom(std::max({nearest("tbody", {"table"}), nearest("thead", {"table"}), nearest("tfoot", {"table"})}));
     if (t == "table") closeFrom(nearest("table", {"td", "th", "caption"}));
-    if (t == "button") closeFrom(nearest("button", {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"}));
+    if (t == "button")
+      closeFrom(nearest("button", {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"}));
     if (t == "a" || t == "nobr") endFormatting(t);
     if (t == "form" && last("form") >= 0) return;  // the parser ignores a form inside a form
     if (t == "select" && last("select") >= 0) {
@@ -424,15 +430,11 @@ bool flowsInline(const GumboNode* n) {
   if (!n) return false;
   switch (n->type) {
     case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_CDATA:
-      return true;
-    case GUMBO_NODE_WHITESPACE:
-      return true;
+    case GUMBO_NODE_CDATA: return true;
+    case GUMBO_NODE_WHITESPACE: return true;
     case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE:
-      return isInlineElement(tagOf(n->v.element));
-    default:
-      return false;
+    case GUMBO_NODE_TEMPLATE: return isInlineElement(tagOf(n->v.element));
+    default: return false;
   }
 }
 
@@ -445,19 +447,17 @@ Node::Ptr makeNode(const GumboNode* g) {
       for (unsigned i = 0; i < e.attributes.length; ++i) {
         auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
         // The parser gives a bare attribute ("checked") its name as its original value.
-        bool bare = a->original_value.data == a->original_name.data && a->original_value.length == a->original_name.length;
+        bool bare =
+            a->original_value.data == a->original_name.data && a->original_value.length == a->original_name.length;
         n->buildAttribute(text::toLower(a->name), a->value, !bare);
       }
       return n;
     }
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_CDATA:
-    case GUMBO_NODE_WHITESPACE:
-      return Node::makeText(g->v.text.text);
-    case GUMBO_NODE_COMMENT:
-      return Node::makeComment(g->v.text.text);
-    default:
-      return nullptr;
+    case GUMBO_NODE_WHITESPACE: return Node::makeText(g->v.text.text);
+    case GUMBO_NODE_COMMENT: return Node::makeComment(g->v.text.text);
+    default: return nullptr;
   }
 }
 

@@ -9,9 +9,7 @@
 namespace vornex::dom {
 namespace {
 
-bool bareValueChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
-}
+bool bareValueChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'; }
 
 // Pages are long runs of plain text: each run between characters that need escaping goes in at
 // once.
@@ -24,7 +22,8 @@ void escapeText(const std::string& s, std::string& out) {
     if (c == '&') entity = "&amp;";
     else if (c == '<') entity = "&lt;";
     else if (c == '>') entity = "&gt;";
-    else if (static_cast<unsigned char>(c) == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
+    else if (static_cast<unsigned char>(c) == 0xC2 && i + 1 < s.size() &&
+             static_cast<unsigned char>(s[i + 1]) == 0xA0) {
       entity = "&nbsp;";
       skip = 1;
     }
@@ -156,7 +155,8 @@ std::string visibleText(const Node& root) {
   std::vector<Item> stack;
   bool rootRaw = isRawTextElement(root.tag());
   const auto& kids = root.children();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({it->get(), false, keepsWhitespace(root.tag())});
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    stack.push_back({it->get(), false, keepsWhitespace(root.tag())});
   while (!stack.empty()) {
     Item it = stack.back();
     stack.pop_back();

@@ -51,7 +51,7 @@ std::optional<std::string> Node::property(const std::string& nameIn) const {
 
   using Read = std::optional<std::string> (*)(const Node&);
   struct Rule {
-    std::string_view property;                  // lower case
+    std::string_view property;           // lower case
     std::vector<std::string_view> tags;  // the elements that have it; empty: every element
     Read read;
   };
@@ -68,59 +68,76 @@ std::optional<std::string> Node::property(const std::string& nameIn) const {
       {"readystate", {}, [](const Node& n) -> std::optional<std::string> { return n.readyState(); }},
       {"title", {}, [](const Node& n) -> std::optional<std::string> { return n.written("title"); }},
       {"offsetwidth", {}, [](const Node& n) -> std::optional<std::string> { return std::to_string(n.offsetWidth()); }},
-      {"offsetheight", {}, [](const Node& n) -> std::optional<std::string> { return std::to_string(n.offsetHeight()); }},
+      {"offsetheight",
+       {},
+       [](const Node& n) -> std::optional<std::string> { return std::to_string(n.offsetHeight()); }},
       // Addresses read as full addresses.
-      {"href", {"A", "AREA", "LINK", "BASE"},
+      {"href",
+       {"A", "AREA", "LINK", "BASE"},
        [](const Node& n) -> std::optional<std::string> { return n.resolvedAttribute("href"); }},
-      {"src", {"IMG", "SCRIPT", "IFRAME", "FRAME", "EMBED", "INPUT", "BGSOUND"},
+      {"src",
+       {"IMG", "SCRIPT", "IFRAME", "FRAME", "EMBED", "INPUT", "BGSOUND"},
        [](const Node& n) -> std::optional<std::string> { return n.resolvedAttribute("src"); }},
-      {"codebase", {"OBJECT", "APPLET"},
+      {"codebase",
+       {"OBJECT", "APPLET"},
        [](const Node& n) -> std::optional<std::string> { return n.resolvedAttribute("codebase"); }},
       {"action", {"FORM"}, [](const Node& n) -> std::optional<std::string> { return n.resolvedAttribute("action"); }},
-      {"target", {"A", "AREA", "FORM", "BASE"}, [](const Node& n) -> std::optional<std::string> { return n.written("target"); }},
+      {"target",
+       {"A", "AREA", "FORM", "BASE"},
+       [](const Node& n) -> std::optional<std::string> { return n.written("target"); }},
       {"name",
        {"A", "INPUT", "SELECT", "TEXTAREA", "FORM", "FRAME", "IFRAME", "IMG", "MAP", "META", "OBJECT", "PARAM", "EMBED",
         "BUTTON", "APPLET"},
        [](const Node& n) -> std::optional<std::string> { return n.written("name"); }},
       // A control's type, with the type it has when none is written.
-      {"type", {"INPUT"},
-       [](const Node& n) -> std::optional<std::string> {
-         std::string v = text::toLower(n.written("type"));
-         return v.empty() ? "text" : v;
-       }},
-      {"type", {"BUTTON"},
-       [](const Node& n) -> std::optional<std::string> {
-         std::string v = text::toLower(n.written("type"));
-         return v.empty() ? "submit" : v;
-       }},
-      {"type", {"SELECT"},
-       [](const Node& n) -> std::optional<std::string> {
-         return n.findAttribute("multiple") ? "select-multiple" : "select-one";
-       }},
-      {"type", {"SCRIPT", "STYLE", "LINK", "EMBED", "OBJECT", "PARAM", "OL", "UL", "LI"},
+      {"type",
+       {"INPUT"},
+       [](const Node& n) -> std::
+                             optional<std::string> {
+                               std::string v = text::toLower(n.written("type"));
+                               return v.empty() ? "text" : v;
+                             }},
+      {"type",
+       {"BUTTON"},
+       [](const Node& n) -> std::
+                             optional<std::string> {
+                               std::string v = text::toLower(n.written("type"));
+                               return v.empty() ? "submit" : v;
+                             }},
+      {"type",
+       {"SELECT"},
+       [](const Node& n)
+           -> std::optional<std::string> { return n.findAttribute("multiple") ? "select-multiple" : "select-one"; }},
+      {"type",
+       {"SCRIPT", "STYLE", "LINK", "EMBED", "OBJECT", "PARAM", "OL", "UL", "LI"},
        [](const Node& n) -> std::optional<std::string> { return n.written("type"); }},
       // A control's value.
-      {"value", {"OPTION"},
-       [](const Node& n) -> std::optional<std::string> {
-         return n.findAttribute("value") ? n.written("value") : n.innerText();
-       }},
-      {"value", {"INPUT", "BUTTON", "PARAM", "LI"}, [](const Node& n) -> std::optional<std::string> { return n.written("value"); }},
+      {"value",
+       {"OPTION"},
+       [](const Node& n)
+           -> std::optional<std::string> { return n.findAttribute("value") ? n.written("value") : n.innerText(); }},
+      {"value",
+       {"INPUT", "BUTTON", "PARAM", "LI"},
+       [](const Node& n) -> std::optional<std::string> { return n.written("value"); }},
       {"value", {"TEXTAREA"}, [](const Node& n) -> std::optional<std::string> { return n.innerText(); }},
       {"value", {"SELECT"}, [](const Node& n) -> std::optional<std::string> { return n.selectedValue(); }},
       {"text", {"SCRIPT", "A"}, [](const Node& n) -> std::optional<std::string> { return n.innerText(); }},
       {"event", {"SCRIPT"}, [](const Node& n) -> std::optional<std::string> { return n.written("event"); }},
       {"htmlfor", {"SCRIPT"}, [](const Node& n) -> std::optional<std::string> { return n.written("for"); }},
-      {"defer", {"SCRIPT"},
+      {"defer",
+       {"SCRIPT"},
        [](const Node& n) -> std::optional<std::string> { return boolText(n.findAttribute("defer") != nullptr); }},
       {"httpequiv", {"META"}, [](const Node& n) -> std::optional<std::string> { return n.written("http-equiv"); }},
       {"content", {"META"}, [](const Node& n) -> std::optional<std::string> { return n.written("content"); }},
       {"charset", {"META"}, [](const Node& n) -> std::optional<std::string> { return n.written("charset"); }},
-      {"complete", {"IMG"},
-       [](const Node& n) -> std::optional<std::string> {
-         if (n.imageComplete_) return boolText(*n.imageComplete_);
-         auto d = n.document();
-         return boolText(d && d->readyStateValue() == platform::kComplete);
-       }},
+      {"complete",
+       {"IMG"},
+       [](const Node& n) -> std::
+                             optional<std::string> {
+                               if (n.imageComplete_) return boolText(*n.imageComplete_);
+                               auto d = n.document();
+                               return boolText(d && d->readyStateValue() == platform::kComplete);
+                             }},
   };
 
   // Event handlers: null when the element has none.

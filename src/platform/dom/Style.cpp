@@ -50,7 +50,8 @@ std::string cssPropertyName(std::string_view name) {
   std::string out;
   for (std::size_t i = 0; i < n.size(); ++i) {
     char c = n[i];
-    if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(n[i - 1]))) out += '-';
+    if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(n[i - 1])))
+      out += '-';
     out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return out;

@@ -14,7 +14,9 @@ constexpr char kBlockBreak = '\0';
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 char fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-bool wordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
+bool wordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
 
 // Length of the match of needle at hay[pos], or npos. A blank in the needle matches any run of
 // blanks, as the page shows a run of blanks as one.

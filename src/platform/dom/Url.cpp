@@ -11,7 +11,8 @@ namespace {
 // Length of the scheme (without ':'), or 0 when the text does not start with one.
 std::size_t schemeLength(std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
+  while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.'))
+    ++i;
   if (i == 0 || i >= s.size() || s[i] != ':' || !std::isalpha(static_cast<unsigned char>(s[0]))) return 0;
   // A one-letter "scheme" is a drive letter, not a scheme.
   return i > 1 ? i : 0;

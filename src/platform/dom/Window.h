@@ -14,7 +14,6 @@ namespace vornex::dom {
 
 class Document;
 
-
 class Window : public platform::IHTMLWindow, public std::enable_shared_from_this<Window> {
  public:
   explicit Window(std::string name = {}) : name_(std::move(name)) {}

@@ -98,8 +98,8 @@ std::vector<std::string> sweepTemporaries(const std::string& path) {
     if (fd < 0) continue;
     struct stat st {};
     // A writer that is still at work holds its file's lock; one that died let it go.
-    bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                 ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    bool stale =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (stale && ::unlink(f.c_str()) == 0) removed.push_back(f);
     ::close(fd);
   }

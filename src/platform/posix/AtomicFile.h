@@ -6,8 +6,8 @@
 // The temporary file of NAME is ".NAME.vornex-tmp-" and six letters or digits: hidden, and marked
 // so that nothing a person would call a file is ever taken for one. The writer holds a lock on it
 // while it exists, so a sweep can tell the litter of a write that died from a write under way.
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include <vector>
 

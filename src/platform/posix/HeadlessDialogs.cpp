@@ -12,7 +12,9 @@ platform::MsgAnswer HeadlessDialogs::messageBox(const platform::MessageBoxReques
   for (auto b : buttons) names += std::string(names.empty() ? "" : "/") + answerName(b);
   int def = std::clamp(r.defaultButton, 0, static_cast<int>(buttons.size()) - 1);
   platform::MsgAnswer answer = buttons[static_cast<std::size_t>(def)];
-  if (log_) log_("msgbox: [" + r.title + "] " + r.text + " {" + names + "} -> " + answerName(answer) + " (default, no desktop)");
+  if (log_)
+    log_("msgbox: [" + r.title + "] " + r.text + " {" + names + "} -> " + answerName(answer) +
+         " (default, no desktop)");
   return answer;
 }
 

@@ -23,8 +23,9 @@ HeadlessPlatform::HeadlessPlatform(Options options)
       notifierViews_(windows_),
       singleInstance_(std::make_unique<PosixSingleInstance>(
           options.instanceFolder, [this](std::function<void()> work) { loop_.post(std::move(work)); })),
-      platform_{clock_, loop_, input_, dialogs_, windows_, folders_, files_, processes_, sound_, system_, registry_,
-                browsers_, tray_, notifierViews_, singleInstance_.get()} {
+      platform_{clock_,    loop_,     input_,     dialogs_,       windows_,
+                folders_,  files_,    processes_, sound_,         system_,
+                registry_, browsers_, tray_,      notifierViews_, singleInstance_.get()} {
   processes_.setExitHandler([this](int code) { loop_.quit(code); });
 }
 

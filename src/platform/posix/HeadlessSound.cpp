@@ -8,7 +8,8 @@ bool HeadlessSound::playFile(const std::string& path, bool asynchronous) {
 }
 
 void HeadlessSound::beep(int frequencyHz, int durationMs) {
-  if (log_) log_("sound: beep " + std::to_string(frequencyHz) + " Hz " + std::to_string(durationMs) + " ms (no sound output)");
+  if (log_)
+    log_("sound: beep " + std::to_string(frequencyHz) + " Hz " + std::to_string(durationMs) + " ms (no sound output)");
 }
 
 }  // namespace vornex::posix

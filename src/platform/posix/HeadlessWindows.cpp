@@ -111,8 +111,14 @@ bool HeadlessWindows::setZOrder(WindowHandle w, WindowHandle insertAfter) {
   Window* win = find(w);
   if (!win || win->spec.parent != 0) return false;
   switch (insertAfter) {
-    case -1: win->topmost = true; toFrontOfBand(w); return true;
-    case -2: win->topmost = false; toFrontOfBand(w); return true;
+    case -1:
+      win->topmost = true;
+      toFrontOfBand(w);
+      return true;
+    case -2:
+      win->topmost = false;
+      toFrontOfBand(w);
+      return true;
     case 0: toFrontOfBand(w); return true;
     case 1:
       win->topmost = false;

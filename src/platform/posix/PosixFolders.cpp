@@ -1,9 +1,9 @@
 #include "platform/posix/PosixFolders.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace vornex::posix {

@@ -1,12 +1,12 @@
 #include "platform/posix/PosixLoop.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace vornex::posix {
 PosixLoop::PosixLoop(const platform::IClock& clock)

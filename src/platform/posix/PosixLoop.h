@@ -40,7 +40,6 @@ class PosixLoop : public platform::IMessageLoop {
   void quit(int code);
   bool quitting() const { return quit_; }
 
-
  private:
   bool runOneQueued();
   // Sleeps until untilMs (-1: until work is posted) or until work is posted.

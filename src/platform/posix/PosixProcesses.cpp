@@ -2,13 +2,13 @@
 
 #include "common/Text.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <gio/gio.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "common/ErrorLog.h"
 #include "platform/posix/PosixDefaultBrowser.h"
@@ -43,7 +43,8 @@ platform::ProcessId PosixProcesses::startProcess(const std::string& commandLine)
   return startProgram(program, words);
 }
 
-platform::ProcessId PosixProcesses::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+platform::ProcessId PosixProcesses::startProgram(const std::string& program,
+                                                 const std::vector<std::string>& arguments) {
   reap();
   if (program.empty()) return 0;
   std::vector<char*> argv;

@@ -22,7 +22,8 @@ std::string lower(const std::string& s) { return text::toLower(s); }
 
 }  // namespace
 
-PosixRegistry::Files PosixRegistry::filesUnder(const std::string& userConfigFolder, const std::string& machineConfigFolder) {
+PosixRegistry::Files PosixRegistry::filesUnder(const std::string& userConfigFolder,
+                                               const std::string& machineConfigFolder) {
   Files f;
   if (!userConfigFolder.empty()) {
     f.user = userConfigFolder + "/" + kFolder + "/user.reg";
@@ -85,7 +86,8 @@ bool PosixRegistry::deleteKey(RegRoot root, const std::string& subKey) {
                                                   [&](RegKey& tree) { tree.remove(*p); }));
 }
 
-std::optional<RegValue> PosixRegistry::readValue(RegRoot root, const std::string& subKey, const std::string& name) const {
+std::optional<RegValue> PosixRegistry::readValue(RegRoot root, const std::string& subKey,
+                                                 const std::string& name) const {
   auto p = CleanKeyPath(subKey);
   if (!p) return std::nullopt;
   const RegKey* k = rootFile(root).tree().find(*p);
@@ -95,7 +97,8 @@ std::optional<RegValue> PosixRegistry::readValue(RegRoot root, const std::string
   return v->second.second;
 }
 
-bool PosixRegistry::writeValue(RegRoot root, const std::string& subKey, const std::string& name, const RegValue& value) {
+bool PosixRegistry::writeValue(RegRoot root, const std::string& subKey, const std::string& name,
+                               const RegValue& value) {
   auto p = CleanKeyPath(subKey);
   if (!p) {
     lastError_ = EINVAL;

@@ -1,11 +1,5 @@
 #include "platform/posix/PosixSingleInstance.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <vector>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -14,6 +8,12 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace vornex::posix {
 namespace {
@@ -256,7 +256,8 @@ void PosixSingleInstance::listen() {
     int wait = -1;
     for (const auto& c : open) {
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count();
-      wait = wait < 0 ? static_cast<int>(std::max<long long>(ms, 0)) : std::min(wait, static_cast<int>(std::max<long long>(ms, 0)));
+      wait = wait < 0 ? static_cast<int>(std::max<long long>(ms, 0))
+                      : std::min(wait, static_cast<int>(std::max<long long>(ms, 0)));
     }
     std::vector<pollfd> fds{{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     for (const auto& c : open) fds.push_back({c.fd, POLLIN, 0});

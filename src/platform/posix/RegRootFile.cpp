@@ -197,7 +197,8 @@ void RegRootFile::refresh(bool locked) const {
   }
   // Keep the bad file for whoever wants to look at it, under a name that says why.
   std::string aside = path_ + "." + suffix;
-  for (int k = 2; ::access(aside.c_str(), F_OK) == 0 && k < 1000; ++k) aside = path_ + "." + suffix + "." + std::to_string(k);
+  for (int k = 2; ::access(aside.c_str(), F_OK) == 0 && k < 1000; ++k)
+    aside = path_ + "." + suffix + "." + std::to_string(k);
   const char* what = tooLarge ? " is too large (" : " can't be parsed (";
   if (::rename(path_.c_str(), aside.c_str()) == 0) {
     damaged_ = false;

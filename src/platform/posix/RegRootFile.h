@@ -76,11 +76,11 @@ class RegRootFile {
 
   mutable RegKey tree_;
   mutable bool loaded_ = false;
-  mutable bool damaged_ = false;  // unreadable, or bad and not set aside: never written over
+  mutable bool damaged_ = false;    // unreadable, or bad and not set aside: never written over
   mutable std::string setAsideAs_;  // a bad file's suffix ("unreadable", "toolarge") until it is set aside
   mutable std::string setAsideWhy_;
-  mutable bool swept_ = false;     // left-over temporary files were looked for
-  mutable bool tightened_ = false; // the private root was made private once on reading
+  mutable bool swept_ = false;      // left-over temporary files were looked for
+  mutable bool tightened_ = false;  // the private root was made private once on reading
   mutable Signature sig_;
   mutable int lastError_ = 0;
 };

@@ -113,7 +113,9 @@ const RegKey* RegKey::find(const std::string& path) const {
   return k;
 }
 
-RegKey* RegKey::find(const std::string& path) { return const_cast<RegKey*>(static_cast<const RegKey*>(this)->find(path)); }
+RegKey* RegKey::find(const std::string& path) {
+  return const_cast<RegKey*>(static_cast<const RegKey*>(this)->find(path));
+}
 
 RegKey& RegKey::make(const std::string& path) {
   RegKey* k = this;
@@ -151,7 +153,9 @@ std::optional<std::string> CleanKeyPath(const std::string& subKey) {
   return p;
 }
 
-const char* RegRootName(RegRoot root) { return root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"; }
+const char* RegRootName(RegRoot root) {
+  return root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
 
 std::string SerialiseReg(RegRoot root, const RegKey& tree) {
   std::string out = std::string(kHeader) + "\n";

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 namespace vornex::qt {
 namespace {
@@ -33,8 +33,8 @@ bool play(const WaveData& w, const std::atomic<bool>* stop) {
   spec.channels = static_cast<std::uint8_t>(w.channels);
   spec.rate = static_cast<std::uint32_t>(w.rate);
   int error = 0;
-  pa_simple* s = pa_simple_new(nullptr, "Ad Vornex", PA_STREAM_PLAYBACK, nullptr, "notice", &spec, nullptr, nullptr,
-                               &error);
+  pa_simple* s =
+      pa_simple_new(nullptr, "Ad Vornex", PA_STREAM_PLAYBACK, nullptr, "notice", &spec, nullptr, nullptr, &error);
   if (!s) return false;
   std::size_t chunk = static_cast<std::size_t>(w.rate) * static_cast<std::size_t>(w.channels) *
                       static_cast<std::size_t>(w.bitsPerSample / 8) / 50;

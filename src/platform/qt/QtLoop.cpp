@@ -66,7 +66,8 @@ std::unique_ptr<platform::ITimer> QtLoop::createTimer(std::string, std::function
 }
 
 void QtLoop::post(std::function<void()> work) {
-  QMetaObject::invokeMethod(receiver_.get(), [w = std::move(work)] { w(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      receiver_.get(), [w = std::move(work)] { w(); }, Qt::QueuedConnection);
 }
 
 void QtLoop::pumpPending() {

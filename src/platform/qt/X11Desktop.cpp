@@ -125,8 +125,8 @@ std::string X11Desktop::title(platform::WindowHandle w) const {
 bool X11Desktop::setTitle(platform::WindowHandle w, const std::string& t) {
   if (!display_) return false;
   auto data = reinterpret_cast<const unsigned char*>(t.data());
-  XChangeProperty(display_, static_cast<Window>(w), atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                  data, static_cast<int>(t.size()));
+  XChangeProperty(display_, static_cast<Window>(w), atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace, data,
+                  static_cast<int>(t.size()));
   XChangeProperty(display_, static_cast<Window>(w), XA_WM_NAME, XA_STRING, 8, PropModeReplace, data,
                   static_cast<int>(t.size()));
   XFlush(display_);

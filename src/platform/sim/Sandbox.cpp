@@ -1,9 +1,9 @@
 #include "platform/sim/Sandbox.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "common/Text.h"
 
@@ -31,7 +31,8 @@ Sandbox::~Sandbox() {
   if (keep_) return;
   std::error_code ec;
   // Folders a script made read-only must not stop the clean-up.
-  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(root_, ec);
@@ -39,9 +40,15 @@ Sandbox::~Sandbox() {
 
 std::vector<std::pair<std::string, std::string>> Sandbox::variables() const {
   return {
-      {"$STARTUP", userStartup()},        {"$COMMONSTARTUP", machineStartup()}, {"$APPDATA", userData()},
-      {"$CONFIG", userConfig()},          {"$COMMONAPPDATA", machineData()},    {"$MACHINECONFIG", machineConfig()},
-      {"$PROGRAM", program()},            {"$HOME", home()},                    {"$TEMP", temp()},
+      {"$STARTUP", userStartup()},
+      {"$COMMONSTARTUP", machineStartup()},
+      {"$APPDATA", userData()},
+      {"$CONFIG", userConfig()},
+      {"$COMMONAPPDATA", machineData()},
+      {"$MACHINECONFIG", machineConfig()},
+      {"$PROGRAM", program()},
+      {"$HOME", home()},
+      {"$TEMP", temp()},
       {"$SANDBOX", root_},
   };
 }

@@ -95,13 +95,13 @@ SimBrowser::Target SimBrowser::resolveTarget(const std::string& nameIn) {
   std::string name = text::trim(nameIn);
   // The top window is its own parent; the other reserved names that are not "_blank" mean the
   // window itself too.
-  if (name.empty() || !showsPages() || (name[0] == '_' && !text::iequals(name, "_blank")))
-    return {top_, true, nullptr};
+  if (name.empty() || !showsPages() || (name[0] == '_' && !text::iequals(name, "_blank"))) return {top_, true, nullptr};
   if (text::iequals(name, "_blank")) return {};
   if (auto f = frameByName(top_, name)) return {f, false, nullptr};
   if (text::iequals(top_->name(), name)) return {top_, true, nullptr};
   for (const auto& b : owner_.windows())
-    if (b.get() != this && !b->gone() && b->kind() == BrowserKind::Browser && text::iequals(b->topWindow()->name(), name))
+    if (b.get() != this && !b->gone() && b->kind() == BrowserKind::Browser &&
+        text::iequals(b->topWindow()->name(), name))
       return {nullptr, true, b};
   return {};
 }
@@ -242,7 +242,8 @@ void SimBrowser::setGeometry(const platform::Rect& r) {
   placeWindows();
 }
 
-std::shared_ptr<dom::Window> SimBrowser::frameByName(const std::shared_ptr<dom::Window>& w, const std::string& name) const {
+std::shared_ptr<dom::Window> SimBrowser::frameByName(const std::shared_ptr<dom::Window>& w,
+                                                     const std::string& name) const {
   for (const auto& f : w->frames()) {
     auto fw = std::static_pointer_cast<dom::Window>(f);
     if (text::iequals(fw->name(), name)) return fw;
@@ -340,7 +341,8 @@ bool SimBrowser::scriptMethod(dom::Node& element, const std::string& method) {
 void SimBrowser::say(const std::string& text) const { owner_.say(hwnd_, text); }
 
 void SimBrowser::trace(const std::string& text) const {
-  if (owner_.traceEvents) owner_.desk().transcript().line("browser-event", std::to_string(hwnd_) + " " + owner_.showPaths(text));
+  if (owner_.traceEvents)
+    owner_.desk().transcript().line("browser-event", std::to_string(hwnd_) + " " + owner_.showPaths(text));
 }
 
 std::string SimBrowser::frameNote(const std::shared_ptr<dom::Window>& w, bool isTop) const {

@@ -27,13 +27,15 @@ enum class StopAt { Complete, Interactive };
 
 // What a scenario makes the page's window be handling when the page acts.
 struct PageEvent {
-  std::string type;       // "click", "load", "unload", "beforeunload", ... ; empty: no event
-  std::string elementId;  // the source element, by id; empty: none
+  std::string type;                   // "click", "load", "unload", "beforeunload", ... ; empty: no event
+  std::string elementId;              // the source element, by id; empty: none
   std::optional<platform::Point> at;  // client coordinates; default: the element's middle
-  int frame = -1;         // index into the top page's frames; -1: the top page
+  int frame = -1;                     // index into the top page's frames; -1: the top page
 };
 
-class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public std::enable_shared_from_this<SimBrowser> {
+class SimBrowser : public platform::IWebBrowser,
+                   public dom::DomObserver,
+                   public std::enable_shared_from_this<SimBrowser> {
  public:
   SimBrowser(SimBrowsers& owner, platform::WindowHandle hwnd, platform::ProcessId pid, BrowserKind kind);
 
@@ -125,9 +127,9 @@ class SimBrowser : public platform::IWebBrowser, public dom::DomObserver, public
     std::shared_ptr<dom::Window> target;  // the top window or a frame's
     bool top = true;
     StopAt stop = StopAt::Complete;
-    bool waiting = false;                 // stopped at interactive
-    bool shown = false;                   // the new page (or folder) is shown
-    bool downloaded = false;              // DownloadComplete has been fired
+    bool waiting = false;                              // stopped at interactive
+    bool shown = false;                                // the new page (or folder) is shown
+    bool downloaded = false;                           // DownloadComplete has been fired
     std::vector<std::shared_ptr<dom::Window>> frames;  // loaded frames, innermost first
   };
 

@@ -22,17 +22,23 @@ std::string SimBrowser::describe(dom::Node& n) const {
 }
 
 void SimBrowser::nodeInserted(dom::Node& parent, dom::Node& node, std::size_t) {
-  if (owner_.traceEvents) owner_.desk().transcript().line("page", std::to_string(hwnd_) + " put " + describe(node) + " into " + describe(parent));
+  if (owner_.traceEvents)
+    owner_.desk().transcript().line("page",
+                                    std::to_string(hwnd_) + " put " + describe(node) + " into " + describe(parent));
 }
 
 void SimBrowser::nodeRemoved(dom::Node& parent, dom::Node& node, std::size_t) {
-  if (owner_.traceEvents) owner_.desk().transcript().line("page", std::to_string(hwnd_) + " removed " + describe(node) + " from " + describe(parent));
+  if (owner_.traceEvents)
+    owner_.desk().transcript().line("page",
+                                    std::to_string(hwnd_) + " removed " + describe(node) + " from " + describe(parent));
 }
 
-void SimBrowser::attributeChanged(dom::Node& element, const std::string& name, const std::optional<std::string>& value) {
+void SimBrowser::attributeChanged(dom::Node& element, const std::string& name,
+                                  const std::optional<std::string>& value) {
   if (!owner_.traceEvents) return;
-  owner_.desk().transcript().line("page", std::to_string(hwnd_) + " " + describe(element) + " " + name +
-                                              (value ? " set to " + Transcript::quote(*value) : std::string(" removed")));
+  owner_.desk().transcript().line("page",
+                                  std::to_string(hwnd_) + " " + describe(element) + " " + name +
+                                      (value ? " set to " + Transcript::quote(*value) : std::string(" removed")));
 }
 
 void SimBrowser::textChanged(dom::Node& node) {

@@ -26,7 +26,8 @@ bool SimBrowser::beforeNavigate(const std::shared_ptr<dom::Window>& target, bool
   if (!frameName.empty()) detail += " target " + Transcript::quote(frameName);
   if (!postData.empty()) detail += " post data " + Transcript::quote(postData);
   if (!headers.empty()) detail += " headers " + Transcript::quote(headers);
-  trace("BeforeNavigate2 " + Transcript::quote(url) + frameNote(target, isTop) + detail + (a.cancel ? " -> cancelled" : ""));
+  trace("BeforeNavigate2 " + Transcript::quote(url) + frameNote(target, isTop) + detail +
+        (a.cancel ? " -> cancelled" : ""));
   if (gone_) return false;
   std::string where = isTop ? std::string() : "frame " + Transcript::quote(target->name()) + " ";
   if (a.cancel) {
@@ -37,7 +38,8 @@ bool SimBrowser::beforeNavigate(const std::shared_ptr<dom::Window>& target, bool
   return true;
 }
 
-void SimBrowser::startLoad(const std::shared_ptr<dom::Window>& target, bool isTop, const std::string& url, StopAt stop) {
+void SimBrowser::startLoad(const std::shared_ptr<dom::Window>& target, bool isTop, const std::string& url,
+                           StopAt stop) {
   // The load in progress is given up where it is.
   if (load_) abandonLoad();
   Load l;

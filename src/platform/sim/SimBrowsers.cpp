@@ -120,7 +120,8 @@ std::shared_ptr<SimBrowser> SimBrowsers::find(platform::WindowHandle h) const {
   return nullptr;
 }
 
-void SimBrowsers::processStarted(platform::ProcessId pid, const std::string& program, const std::vector<std::string>& args) {
+void SimBrowsers::processStarted(platform::ProcessId pid, const std::string& program,
+                                 const std::vector<std::string>& args) {
   if (program != desk_.defaultBrowser) return;
   BrowserOpenOptions o;
   o.pid = pid;
@@ -145,7 +146,9 @@ void SimBrowsers::revoked(SimBrowser& b) {
 
 void SimBrowsers::fire(bool registered) {
   long cookie = ++cookie_;
-  if (traceEvents) desk_.transcript().line("browser-event", std::string("shell ") + (registered ? "WindowRegistered" : "WindowRevoked"));
+  if (traceEvents)
+    desk_.transcript().line("browser-event",
+                            std::string("shell ") + (registered ? "WindowRegistered" : "WindowRevoked"));
   auto live = collections_;
   for (const auto& w : live)
     if (auto c = w.lock()) c->fire(registered, cookie);

@@ -24,7 +24,7 @@ struct BrowserOpenOptions {
   std::optional<platform::Rect> rect;  // default: cascaded from the last window
   platform::ProcessId pid = 0;         // 0: a browser process of its own
   StopAt stop = StopAt::Complete;
-  std::string name;                    // the window's name, as navigations aim at it
+  std::string name;  // the window's name, as navigations aim at it
   // A browser control (kind Control) sits in this window of another program, fills it and
   // belongs to that program's process.
   platform::WindowHandle host = 0;

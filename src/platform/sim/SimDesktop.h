@@ -50,8 +50,8 @@ class SimDesktop {
   void endProcess(platform::ProcessId pid, int code);
 
   // What the script sets about the machine.
-  int platformClass = 2;           // 2 = NT 5.0 or later, 1 = 9x, 0 = older NT
-  std::string loginName = "jo";    // empty: the login name can't be read
+  int platformClass = 2;         // 2 = NT 5.0 or later, 1 = 9x, 0 = older NT
+  std::string loginName = "jo";  // empty: the login name can't be read
   std::string defaultBrowser = "/usr/bin/sim-browser";
   bool hasStartupFolders = true;
 

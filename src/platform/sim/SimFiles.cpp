@@ -22,7 +22,8 @@ bool SimFiles::moveFile(const std::string& from, const std::string& to) {
 
 std::vector<std::string> SimFiles::sweepTemporaries(const std::string& p) {
   auto removed = real_.sweepTemporaries(p);
-  for (const auto& f : removed) transcript_.line("file", "removed " + box_.display(f) + ", left by a write that did not finish");
+  for (const auto& f : removed)
+    transcript_.line("file", "removed " + box_.display(f) + ", left by a write that did not finish");
   return removed;
 }
 

@@ -55,7 +55,8 @@ void SimInternet::pageLoaded(const std::string& url) {
   if (!text::istartsWith(url, "http")) return;
   auto same = [&](const platform::CacheEntry& e) { return e.sourceUrlName == url; };
   if (std::none_of(files_.begin(), files_.end(), same))
-    files_.push_back({url, "Temporary Internet Files/page" + std::to_string(++nextFile_) + ".htm", platform::kNormalCacheEntry, 0});
+    files_.push_back(
+        {url, "Temporary Internet Files/page" + std::to_string(++nextFile_) + ".htm", platform::kNormalCacheEntry, 0});
   std::string visit = "Visited: " + user() + "@" + url;
   auto seen = [&](const platform::CacheEntry& e) { return e.sourceUrlName == visit; };
   if (std::none_of(history_.begin(), history_.end(), seen))

@@ -8,8 +8,8 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/IMessageLoop.h"
@@ -24,8 +24,8 @@ class SimLoop {
  public:
   SimLoop(SimClock& clock, Transcript& transcript);
 
-  std::unique_ptr<platform::ITimer> createTimer(platform::ProcessId pid, std::string name,
-                                                std::function<void()> onTick, bool oneShot);
+  std::unique_ptr<platform::ITimer> createTimer(platform::ProcessId pid, std::string name, std::function<void()> onTick,
+                                                bool oneShot);
   void post(platform::ProcessId pid, std::function<void()> work);
   void pumpPending();
   void advance(std::int64_t ms);
@@ -35,7 +35,6 @@ class SimLoop {
   void setTraceTimers(bool on) { traceTimers_ = on; }
   bool ended(platform::ProcessId pid) const { return ended_.count(pid) != 0; }
   std::size_t queuedEvents() const { return queue_.size(); }
-
 
  private:
   struct Event {

@@ -24,7 +24,13 @@ SimNotifierView::SimNotifierView(platform::IWindows& windows, platform::IMessage
 std::string SimNotifierView::colours(Colour text, Colour back) { return "text " + rgb(text) + " on " + rgb(back); }
 
 SimNotifierView::Picture SimNotifierView::picture() const {
-  return {bounds_, lines_, selected_, listBack_, listText_, bold_, label(NotifierLabel::Status),
+  return {bounds_,
+          lines_,
+          selected_,
+          listBack_,
+          listText_,
+          bold_,
+          label(NotifierLabel::Status),
           label(NotifierLabel::Counter)};
 }
 
@@ -68,8 +74,10 @@ std::vector<std::string> SimNotifierView::describe() const {
   out.push_back("list " + std::to_string(lines_.size()) + (lines_.size() == 1 ? " line" : " lines") + ", " +
                 (selected_ < 0 ? "none selected" : "line " + std::to_string(selected_) + " selected") + ", " +
                 colours(listText_, listBack_) + (bold_ ? ", bold" : ""));
-  for (std::size_t i = 0; i < lines_.size(); ++i) out.push_back("  [" + std::to_string(i) + "] " + Transcript::quote(lines_[i]));
-  for (auto [name, which] : {std::pair{"status", NotifierLabel::Status}, std::pair{"counter", NotifierLabel::Counter}}) {
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    out.push_back("  [" + std::to_string(i) + "] " + Transcript::quote(lines_[i]));
+  for (auto [name, which] :
+       {std::pair{"status", NotifierLabel::Status}, std::pair{"counter", NotifierLabel::Counter}}) {
     const Label& l = label(which);
     out.push_back(std::string(name) + " " + Transcript::quote(l.text) + " " + colours(l.fore, l.back) +
                   (l.visible ? ", visible at " + rect(l.bounds) : ", hidden"));

@@ -13,9 +13,9 @@ SimProcess::SimProcess(SimDesktop& desk, platform::ProcessId pid, std::string co
       loop_(desk.loop(), pid),
       windows_(desk.windows(), pid),
       notifierViews_(windows_, loop_, desk.transcript()),
-      platform_{desk.clock(), loop_,   desk.input(), desk.dialogs(), windows_, desk.folders(),
-                desk.files(), *this,   desk.sound(), desk.system(), desk.registry(), desk.browsers(), desk.tray(),
-                notifierViews_} {}
+      platform_{desk.clock(),    loop_,           desk.input(), desk.dialogs(), windows_,
+                desk.folders(),  desk.files(),    *this,        desk.sound(),   desk.system(),
+                desk.registry(), desk.browsers(), desk.tray(),  notifierViews_} {}
 
 platform::ProcessId SimProcess::startProcess(const std::string& commandLine) {
   platform::ProcessId pid = desk_.createProcess(commandLine).currentProcessId();
@@ -27,7 +27,8 @@ platform::ProcessId SimProcess::startProcess(const std::string& commandLine) {
 
 platform::ProcessId SimProcess::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::string shown = program.find(' ') == std::string::npos ? program : Transcript::quote(program);
-  for (const auto& a : arguments) shown += " " + (a.empty() || a.find_first_of(" \t\"") != std::string::npos ? Transcript::quote(a) : a);
+  for (const auto& a : arguments)
+    shown += " " + (a.empty() || a.find_first_of(" \t\"") != std::string::npos ? Transcript::quote(a) : a);
   platform::ProcessId pid = desk_.createProcess(shown).currentProcessId();
   desk_.browsers().processStarted(pid, program, arguments);
   return pid;

@@ -29,7 +29,9 @@ class SimRegistry : public platform::IRegistry {
   // "text" quoted, or dword:0000000a.
   static std::string display(const platform::RegValue& value);
 
-  bool keyExists(platform::RegRoot root, const std::string& subKey) const override { return real_.keyExists(root, subKey); }
+  bool keyExists(platform::RegRoot root, const std::string& subKey) const override {
+    return real_.keyExists(root, subKey);
+  }
   bool createKey(platform::RegRoot root, const std::string& subKey, bool* existed = nullptr) override;
   bool deleteKey(platform::RegRoot root, const std::string& subKey) override;
   std::optional<platform::RegValue> readValue(platform::RegRoot root, const std::string& subKey,

@@ -92,7 +92,8 @@ void SimTray::setMenu(WindowHandle owner, const MenuItem& menu) {
   };
   for (const MenuItem* m : after) {
     auto was = std::find_if(before.begin(), before.end(), [&](const MenuItem* b) { return b->name == m->name; });
-    if (was == before.end() || !same(**was, *m)) say("menu " + m->name + " " + Transcript::quote(m->caption) + flags(*m));
+    if (was == before.end() || !same(**was, *m))
+      say("menu " + m->name + " " + Transcript::quote(m->caption) + flags(*m));
   }
   for (const MenuItem* b : before) {
     if (std::none_of(after.begin(), after.end(), [&](const MenuItem* m) { return m->name == b->name; }))

@@ -13,7 +13,11 @@ platform::WindowHandle SimWindows::create(platform::ProcessId pid, const platfor
   w.spec = spec;
   w.visible = spec.visible;
   windows_[w.handle] = w;
-  if (spec.parent == 0) zorder_.insert(zorder_.begin() + static_cast<long>(std::count_if(zorder_.begin(), zorder_.end(), [&](WindowHandle h) { return windows_[h].topmost; })), w.handle);
+  if (spec.parent == 0)
+    zorder_.insert(
+        zorder_.begin() + static_cast<long>(std::count_if(zorder_.begin(), zorder_.end(),
+                                                          [&](WindowHandle h) { return windows_[h].topmost; })),
+        w.handle);
   std::string kind = spec.parent ? " child of " + std::to_string(spec.parent) : "";
   say(w.handle, "created class " + Transcript::quote(spec.className) + " caption " + Transcript::quote(spec.caption) +
                     " process " + std::to_string(pid) + (w.visible ? " visible" : " hidden") + kind);

@@ -60,7 +60,9 @@ class SimWindows {
 
  private:
   std::vector<std::function<void(platform::WindowHandle)>> destroyListeners_;
-  void say(platform::WindowHandle w, const std::string& what) { transcript_.line("window", std::to_string(w) + " " + what); }
+  void say(platform::WindowHandle w, const std::string& what) {
+    transcript_.line("window", std::to_string(w) + " " + what);
+  }
   void placeInBand(platform::WindowHandle w);
 
   SimLoop& loop_;

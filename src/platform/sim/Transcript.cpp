@@ -8,12 +8,13 @@ namespace vornex::sim {
 
 void Transcript::line(std::string_view source, std::string_view text) {
   DateTime at = now_ ? now_() : DateTime();
-  int day = static_cast<int>((at.ms() - at.hour() * 3600000LL - at.minute() * 60000LL - at.second() * 1000LL -
-                              at.millisecond()) / 86400000LL);
+  int day = static_cast<int>(
+      (at.ms() - at.hour() * 3600000LL - at.minute() * 60000LL - at.second() * 1000LL - at.millisecond()) / 86400000LL);
   if (lastDay_ && *lastDay_ != day) {
     lastDay_ = day;
-    emit(at, "clock", "the date is now " + std::to_string(at.month()) + "/" + std::to_string(at.day()) + "/" +
-                          std::to_string(at.year()));
+    emit(at, "clock",
+         "the date is now " + std::to_string(at.month()) + "/" + std::to_string(at.day()) + "/" +
+             std::to_string(at.year()));
   }
   lastDay_ = day;
   if (folders_.empty()) {

@@ -5,12 +5,12 @@
 #include <functional>
 #include <optional>
 
-#include "common/DateTime.h"
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "common/DateTime.h"
 
 namespace vornex::sim {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/posix/HeadlessPlatform.h"
-#include "state/AppState.h"
 #include "shell/basSystem.h"
+#include "state/AppState.h"
 #include "store/MRegistry.h"
 
 using namespace vornex;
@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     state.starting = false;
     std::printf("resident\n");
     std::fflush(stdout);
-    auto giveUp = p.loop.createTimer("give up", [&] { p.processes.exitProcess(3); }, true);
+    auto giveUp = p.loop.createTimer(
+        "give up", [&] { p.processes.exitProcess(3); }, true);
     giveUp->setInterval(30000);
     giveUp->setEnabled(true);
     code = desktop.run();
