@@ -190,7 +190,9 @@ void clsIEBrowser::ProcessDocument(const platform::DocumentPtr& target, bool kee
       if (fd) walk(fd);
     }
     RemoveFlash(doc);
-  } else if (!m_shvIE || m_shvIE->locationURL() != lastProcessedHref) {
+  } else if (doc->locationHref() != lastProcessedHref) {
+    // The document's own address, not the window's: a frame from another site that arrives after
+    // the top page was walked is a document of its own, and is walked when it completes.
     walk(doc);
   }
   if (!keepStatus && m_shvIE) m_shvIE->setStatusText("");

@@ -52,6 +52,32 @@ TEST_F(PageWalkTest, AFrameOfEachOfTwoFramesLosesItsMovie) {
   EXPECT_EQ(counter(state::kFlash), 2);
 }
 
+// The top page is walked when its download completes; a frame from another site completes after
+// that and is walked then, while the top page completing again is not walked twice.
+TEST_F(PageWalkTest, AFrameFromAnotherSiteIsWalkedWhenItCompletesAfterThePage) {
+  desk.browsers().pages().define(
+      "http://partner.example/box.html",
+      "<body><p>partner</p><img id=bug src=\"http://count.tracker.example/c.gif\" width=0 height=0></body>");
+  open("http://www.news.example/",
+       "<body><p>story</p><iframe name=box src=\"http://partner.example/box.html\">"
+       "</iframe></body>");
+  handler->filterPending = true;
+  handler->ProcessDocument(page(), false, false);
+  auto frame = page()->frames()[0];
+  auto box = frame->document();
+  ASSERT_NE(box->getElementById("bug"), nullptr);
+  handler->DocumentComplete(std::static_pointer_cast<platform::IBrowserObject>(frame),
+                            "http://partner.example/box.html");
+  EXPECT_EQ(box->getElementById("bug"), nullptr);
+  EXPECT_EQ(counter(state::kWebBug), 1);
+
+  guard.checked.clear();
+  handler->filterPending = true;
+  handler->lastProcessedHref = "http://www.news.example/";
+  handler->ProcessDocument(page(), false, false);
+  EXPECT_TRUE(guard.checked.empty());
+}
+
 TEST_F(PageWalkTest, AboutBlankIsNeverWalked) {
   window = desk.browsers().open("about:blank");
   desk.loop().pumpPending();

@@ -62,6 +62,24 @@ TEST_F(ScriptScanTest, ARefreshThatLeavesThePageIsFollowedAtOnce) {
   }
 }
 
+// A page is walked when its download completes, while it is still interactive: the refresh element
+// has been parsed by then, so the refresh is followed from that walk.
+TEST_F(ScriptScanTest, APageWalkedWhileInteractiveFollowsItsRefresh) {
+  desk.browsers().pages().define("http://www.news.example/",
+                                 "<html><head><meta http-equiv=refresh content=\"5;url=http://www.ads.example/\">"
+                                 "</head><body><p>Welcome</p></body></html>");
+  sim::BrowserOpenOptions options;
+  options.stop = sim::StopAt::Interactive;
+  window = desk.browsers().open("http://www.news.example/", options);
+  desk.loop().pumpPending();
+  handler->m_shvIE = window;
+  ASSERT_EQ(page()->readyState(), "interactive");
+  handler->ProcessDocument(page(), false, false);
+  desk.loop().pumpPending();
+  EXPECT_EQ(window->locationURL(), "http://www.ads.example/");
+  EXPECT_EQ(counter(state::kTimer), 1);
+}
+
 TEST_F(ScriptScanTest, AFollowedRefreshIsLearnedAndShownInTheStatusBar) {
   open("http://www.news.example/",
        "<head><meta http-equiv=Refresh content=\"5;url=http://www.ads.example/\"></head>"

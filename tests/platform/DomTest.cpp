@@ -568,6 +568,7 @@ TEST(Dom, ReadyStatesAndImageComplete) {
   EXPECT_EQ(img->property("complete"), "False");
   d->setReadyState(platform::kInteractive);
   EXPECT_EQ(img->readyState(), "interactive");
+  EXPECT_EQ(img->property("readyState"), "interactive");
   EXPECT_EQ(d->getElementById("o")->readyStateValue(), 3);
   d->setReadyState(platform::kComplete);
   EXPECT_EQ(img->property("complete"), "True");
@@ -575,6 +576,42 @@ TEST(Dom, ReadyStatesAndImageComplete) {
   img->setImageComplete(false);
   EXPECT_EQ(img->property("complete"), "False");
   EXPECT_EQ(img->readyState(), "loading");
+}
+
+// An element goes through the states of its own loading: once the page has been parsed (the page
+// interactive), one that fetches nothing is complete, while one that fetches something arrives with
+// the page. Before that, and after the page is complete, each reads as the page does.
+TEST(Dom, ElementsThatFetchNothingAreCompleteOnceThePageIsParsed) {
+  auto d = page(
+      "<html><head><meta id=meta http-equiv=refresh content=\"5;url=next.html\"><link id=css rel=stylesheet "
+      "href=a.css><script id=inline>var a = 1;</script><script id=file src=a.js></script></head><body>"
+      "<div id=div><p id=p>text</p></div><img id=img src=a.gif><object id=object></object><embed id=embed "
+      "src=a.swf><iframe id=iframe></iframe><input id=button type=button><input id=picture type=image "
+      "src=b.gif></body></html>");
+  struct Case {
+    const char* id;
+    const char* whileLoading;
+    const char* onceParsed;
+  } cases[] = {
+      {"meta", "loading", "complete"},     {"inline", "loading", "complete"},    {"div", "loading", "complete"},
+      {"p", "loading", "complete"},        {"button", "loading", "complete"},    {"css", "loading", "interactive"},
+      {"file", "loading", "interactive"},  {"img", "loading", "interactive"},    {"object", "loading", "interactive"},
+      {"embed", "loading", "interactive"}, {"iframe", "loading", "interactive"}, {"picture", "loading", "interactive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto e = d->getElementById(c.id);
+    ASSERT_NE(e, nullptr);
+    d->setReadyState(platform::kLoading);
+    EXPECT_EQ(e->readyState(), c.whileLoading);
+    d->setReadyState(platform::kInteractive);
+    EXPECT_EQ(e->readyState(), c.onceParsed);
+    d->setReadyState(platform::kComplete);
+    EXPECT_EQ(e->readyState(), "complete");
+  }
+  EXPECT_EQ(d->documentElement()->readyState(), "complete");
+  d->setReadyState(platform::kLoading);
+  EXPECT_EQ(d->documentElement()->readyState(), "loading");
 }
 
 TEST(Dom, MethodsByName) {

@@ -177,7 +177,8 @@ TEST_F(SimBrowserTest, ALoadStoppedAtInteractiveWaitsForCompletion) {
   EXPECT_EQ(b->readyState(), 3);
   EXPECT_TRUE(b->busy());
   EXPECT_EQ(b->document()->readyState(), "interactive");
-  EXPECT_EQ(b->document()->getElementById("p")->readyState(), "interactive");
+  // The page is parsed: an element that fetches nothing has all it needs.
+  EXPECT_EQ(b->document()->getElementById("p")->readyState(), "complete");
   EXPECT_TRUE(b->loadWaiting());
   // A navigation the page starts meanwhile sees the page still loading.
   w->cancelUrl = "http://b.com/";

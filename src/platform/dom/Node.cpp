@@ -330,7 +330,21 @@ platform::ReadyState Node::readyStateValue() const {
   platform::ReadyState v = d->readyStateValue();
   // An image that did not arrive is still loading on a page that has.
   if (tag_ == "IMG" && imageComplete_ && !*imageComplete_ && v == platform::kComplete) return platform::kLoading;
+  // Each element passes through the states of its own loading. One that fetches nothing (a META, a
+  // DIV, an inline script) has all it needs once the parse has passed it, and the parse is over when
+  // the page turns interactive; one that fetches something arrives with the page.
+  if (v == platform::kInteractive && !fetchesContent()) return platform::kComplete;
   return v;
+}
+
+bool Node::fetchesContent() const {
+  static constexpr std::string_view kFetching[] = {"IMG",   "OBJECT", "EMBED",   "APPLET", "IFRAME",
+                                                   "FRAME", "LINK",   "BGSOUND", "VIDEO",  "AUDIO"};
+  for (std::string_view t : kFetching)
+    if (tag_ == t) return true;
+  if (tag_ == "SCRIPT") return findAttribute("src") != nullptr;
+  if (tag_ == "INPUT") return text::iequals(written("type"), "image");
+  return false;
 }
 
 std::shared_ptr<platform::ITextRange> Node::createTextRange() {

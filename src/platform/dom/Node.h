@@ -132,6 +132,8 @@ class Node : public platform::IHTMLElement, public std::enable_shared_from_this<
   void notifyAttribute(const std::string& name, const std::optional<std::string>& value);
   bool replaceChildren(std::vector<Ptr> kids);
   bool isFlashObject() const;
+  // The element loads something of its own from an address (an image, a frame, a script file...).
+  bool fetchesContent() const;
   std::string resolvedAttribute(std::string_view name) const;
   // The attribute's value as written; empty when the element has none.
   std::string written(std::string_view name) const;
