@@ -3,6 +3,7 @@
 // to the ad-control decision first, so the user's rules win over the built-in tests; each removal
 // is counted and shown in the status bar.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -38,6 +39,13 @@ bool IsElement(const platform::ElementPtr& e) { return e && e->nodeType() == pla
 // The element itself when it is one, else none: a text node in a place where an element is
 // looked for counts as nothing there.
 platform::ElementPtr AsElement(platform::ElementPtr e) { return IsElement(e) ? e : nullptr; }
+
+// The nearest sibling before e that is an element; none when only text or comments come before it.
+platform::ElementPtr PreviousElement(const platform::ElementPtr& e) {
+  for (platform::ElementPtr s = e->previousSibling(); s; s = s->previousSibling())
+    if (IsElement(s)) return s;
+  return nullptr;
+}
 
 bool LowerEquals(const std::string& value, const char* want) { return text::toLower(text::trim(value)) == want; }
 
@@ -84,30 +92,40 @@ bool InPage(const platform::ElementPtr& element, const platform::DocumentPtr& do
 }
 
 // The elements of a page by id, for the many look-ups of one float removal (every area meets every
-// layer): the first element with the id that is still in the page, as getElementById finds it. An
-// id that no element has exactly is left to getElementById, which also matches without regard to
-// case and by name.
+// layer), answered as getElementById answers: the first element still in the page whose id is the
+// id exactly, else whose id is it in other letter case, else whose name is it (letter case aside).
+// One pass over the page finds every candidate of every id wanted; a look-up then only passes over
+// the candidates that have left the page since.
 class ElementsById {
  public:
   ElementsById(platform::DocumentPtr document, const std::set<std::string>& wanted) : document_(std::move(document)) {
-    for (const auto& e : document_->all())
-      if (std::string id = e->id(); wanted.count(id)) byId_[id].push_back(e);
-  }
-  platform::ElementPtr Find(const std::string& id) {
-    auto it = byId_.find(id);
-    if (it == byId_.end()) {
-      platform::ElementList found;
-      if (platform::ElementPtr e = document_->getElementById(id)) found.push_back(e);
-      it = byId_.emplace(id, std::move(found)).first;
+    std::map<std::string, std::vector<std::string>> byLower;  // lower-cased id -> the ids wanted
+    for (const auto& id : wanted)
+      if (!id.empty()) byLower[text::toLower(id)].push_back(id);
+    if (byLower.empty()) return;
+    for (const auto& e : document_->all()) {
+      std::string id = e->id();
+      if (!id.empty())
+        if (auto it = byLower.find(text::toLower(id)); it != byLower.end())
+          for (const auto& w : it->second) candidates_[w][w == id ? kExact : kOtherCase].push_back(e);
+      if (auto name = e->getAttribute("name"); name && !name->empty())
+        if (auto it = byLower.find(text::toLower(*name)); it != byLower.end())
+          for (const auto& w : it->second) candidates_[w][kName].push_back(e);
     }
-    for (const auto& e : it->second)
-      if (InPage(e, document_)) return e;
+  }
+  platform::ElementPtr Find(const std::string& id) const {
+    auto it = candidates_.find(id);
+    if (it == candidates_.end()) return nullptr;
+    for (const auto& tier : it->second)
+      for (const auto& e : tier)
+        if (InPage(e, document_)) return e;
     return nullptr;
   }
 
  private:
+  enum Tier { kExact, kOtherCase, kName, kTiers };
   platform::DocumentPtr document_;
-  std::map<std::string, platform::ElementList> byId_;
+  std::map<std::string, std::array<platform::ElementList, kTiers>> candidates_;
 };
 
 // Adds an entry to a float list unless the list holds it already. The list's entries are also
@@ -208,7 +226,10 @@ void clsIEBrowser::RemoveFlash(const platform::DocumentPtr& document) {
   if (!Enabled(state::kFlash) || Suspended() || !document) return;
   if (text::toLower(document->typeName()) != "htmldocument") return;
   const bool ie6 = ctx_.state.ie6OrLater;
+  // Every element loop lets messages run now and then, whether or not it removes anything, so a
+  // long page keeps the browser answering.
   for (const auto& embed : document->getElementsByTagName("EMBED")) {
+    YieldToMessages();
     if (!embed) continue;
     if (!ie6 && text::toLower(embed->readyState()) == "loading") continue;
     if (!text::contains(embed->outerHTML(), "application/x-shockwave-flash")) continue;
@@ -218,8 +239,10 @@ void clsIEBrowser::RemoveFlash(const platform::DocumentPtr& document) {
     if (!ie6 && style && LowerEquals(style->visibility(), "hidden")) continue;
     RemoveAnnoyance(state::kFlash, movie, embed, document->locationHref(), document->domain());
   }
-  for (const auto& object : document->getElementsByTagName("OBJECT"))
+  for (const auto& object : document->getElementsByTagName("OBJECT")) {
+    YieldToMessages();
     if (object) CheckFlashObject(object);
+  }
 }
 
 void clsIEBrowser::CheckFlashObject(const platform::ElementPtr& element) {
@@ -227,6 +250,7 @@ void clsIEBrowser::CheckFlashObject(const platform::ElementPtr& element) {
   auto self = weak_from_this().lock();
   const bool ie6 = ctx_.state.ie6OrLater;
   for (const auto& param : element->getElementsByTagName("PARAM")) {
+    YieldToMessages();
     std::string name = text::toLower(param->property("Name").value_or(""));
     if (name != "movie" && name != "embedmovie") continue;
     if (!ReadyForRemoval(element, ie6)) continue;
@@ -281,6 +305,7 @@ void clsIEBrowser::CheckFloatingLists(const platform::DocumentPtr& document) {
   // The layers are looked for in the document being walked, so frames and a window's first page
   // are covered as well as the page that made the last pop-up request.
   for (const auto& dd : document->getElementsByTagName("DD")) {
+    YieldToMessages();
     platform::ElementPtr layer = dd->parentElement();
     while (layer && layer->id().empty()) layer = layer->parentElement();
     if (!layer) continue;
@@ -370,8 +395,9 @@ void clsIEBrowser::TrackImageContainers(const platform::ElementPtr& image) {
   }
   while (IsTag(current, {"DIV", "IFRAME"})) {
     RecordFloatCandidate(current);
-    platform::ElementPtr sibling = current->previousSibling();
-    platform::ElementPtr next = sibling ? AsElement(sibling) : current->parentElement();
+    // The previous element beside it (text and comments between are passed over), or its parent.
+    platform::ElementPtr next = PreviousElement(current);
+    if (!next) next = current->parentElement();
     if (!next || GetAttributeText(next, "id", "", 0).empty() || !IsTag(next, {"DIV", "IFRAME"}) ||
         !next->getElementsByTagName("IMG").empty())
       break;
@@ -450,8 +476,10 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
       if (!inside) continue;
       platform::ElementPtr element = byId.Find(b.id);
       if (!element) continue;
-      for (const auto& img : element->getElementsByTagName("IMG"))
+      for (const auto& img : element->getElementsByTagName("IMG")) {
+        YieldToMessages();
         if (!img->property("onload").value_or("").empty()) removeLayer(element, b.id);
+      }
     }
   }
   // Every hidden or framed layer goes.
@@ -466,6 +494,9 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
     FloatEntry a = ParseFloatEntry(url);
     if (platform::ElementPtr element = byId.Find(a.id)) removeLayer(element, a.id);
     setA->Delete();
+    // The list no longer holds it: the same layer met again (by a walk that shares the lists) is
+    // recorded again.
+    floatEntriesA_.erase(url);
   }
 }
 

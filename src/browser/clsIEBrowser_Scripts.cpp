@@ -96,6 +96,7 @@ void clsIEBrowser::ScanScriptsBody(const platform::DocumentPtr& document) {
     std::string previousStripped;
     for (const auto& head : document->getElementsByTagName("HEAD")) {
       for (const auto& meta : head->getElementsByTagName("META")) {
+        YieldToMessages();
         if (text::toLower(meta->property("httpEquiv").value_or("")) != "refresh") continue;
         // A page that is nothing but a redirect is left alone, and nothing else in it is scanned.
         if (EmptyMarkup(body)) return;
@@ -181,6 +182,7 @@ void clsIEBrowser::ScanScriptsBody(const platform::DocumentPtr& document) {
 
   platform::ElementList scripts = document->scripts();
   for (const auto& script : scripts) {
+    YieldToMessages();
     if (!script || script->readyState() == "loading") continue;
 
     if (Enabled(state::kDialog)) {

@@ -3,6 +3,8 @@
 // with its rules, and the helpers it shares with the other handler parts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PageWalkFixture.h"
 
 namespace vornex::testing {
@@ -278,6 +280,120 @@ TEST_F(PageWalkTest, FloatingLayersStayWhenTheirKindIsOff) {
   handler->ScanImages(page());
   EXPECT_TRUE(present("area"));
   EXPECT_TRUE(present("layer"));
+}
+
+// The climb from an image's layer to the layers before it passes over text and comments between.
+TEST_F(PageWalkTest, TextOrACommentBeforeALayerDoesNotStopTheClimb) {
+  for (const char* between : {"Sponsored", "<!-- ad -->", " Sponsored <!-- ad --> "}) {
+    SCOPED_TRACE(between);
+    open("http://www.news.example/",
+         std::string("<body><p>Story</p><div id=cover style=\"position:absolute;left:0px;top:0px;width:600px;"
+                     "height:600px;visibility:hidden\"></div>") +
+             between +
+             "<div id=layer style=\"position:absolute;left:20px;top:20px;width:100px;height:100px\">"
+             "<img src=\"http://ads.example/b.gif\" onload=\"fly()\"></div></body>");
+    handler->ScanImages(page());
+    EXPECT_FALSE(present("layer"));
+    EXPECT_FALSE(present("cover"));
+  }
+}
+
+// A layer is found again at the end of the walk as getElementById finds it: when the element that
+// had its id has gone, another whose id differs only in letter case, or whose name is that id, is
+// the one that goes.
+TEST_F(PageWalkTest, ALayerIsFoundAgainAsGetElementByIdFindsIt) {
+  struct Case {
+    const char* other;
+    const char* otherId;
+  } cases[] = {
+      {"<span id=AREA>sale</span>", "AREA"},
+      {"<a name=area id=anchor>sale</a>", "anchor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.other);
+    // The hidden area sits inside the shown layer, so it leaves the page with the layer.
+    open("http://www.news.example/",
+         std::string("<body><p>Story</p>") + c.other +
+             "<div id=layer style=\"position:absolute;left:20px;top:20px;width:100px;height:100px\">"
+             "<img src=\"http://ads.example/b.gif\" onload=\"fly()\">"
+             "<div id=area style=\"position:absolute;left:0px;top:0px;width:800px;height:600px;visibility:hidden\">"
+             "<img src=\"http://ads.example/a.gif\"></div></div></body>");
+    std::int32_t before = counter(state::kFloat);
+    handler->ScanImages(page());
+    EXPECT_FALSE(present("layer"));
+    EXPECT_EQ(page()->getElementById(c.otherId), nullptr);
+    EXPECT_EQ(counter(state::kFloat) - before, 2);
+  }
+}
+
+// Every loop over a page's elements lets messages run every eleventh step, whether or not it finds
+// anything to remove.
+TEST_F(PageWalkTest, EveryElementLoopLetsMessagesRun) {
+  auto many = [](const std::string& element) {
+    std::string out;
+    for (int i = 0; i < 30; ++i) out += element;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string page;
+    std::function<void(browser::clsIEBrowser&, const platform::DocumentPtr&)> run;
+  } cases[] = {
+      {"embeds", "<body>" + many("<embed src=\"a.mid\" type=\"audio/midi\">") + "</body>",
+       [](auto& h, const auto& d) { h.RemoveFlash(d); }},
+      {"objects", "<body>" + many("<object><param name=src value=a.avi></object>") + "</body>",
+       [](auto& h, const auto& d) { h.RemoveFlash(d); }},
+      {"definition lists", "<body>" + many("<dl><dd>term</dd></dl>") + "</body>",
+       [](auto& h, const auto& d) { h.CheckFloatingLists(d); }},
+      {"scripts", "<body onload=\"go()\">" + many("<script>var a = 1;</script>") + "</body>",
+       [](auto& h, const auto& d) { h.ScanScripts(d); }},
+      {"refresh elements",
+       "<head>" + many("<meta http-equiv=refresh content=\"30;url=next.html\">") + "</head><body>x</body>",
+       [](auto& h, const auto& d) { h.ScanScripts(d); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open("http://www.news.example/", c.page);
+    handler->yieldCounter = 0;
+    int ran = 0;
+    process.platform().loop.post([&] { ++ran; });
+    c.run(*handler, page());
+    EXPECT_EQ(ran, 1);
+  }
+}
+
+// A walk lets messages run, and one of them may start another walk of the same window (a frame that
+// completes, the same page completing again). The inner walk ends with its own share of the float
+// lists; the outer one goes on with its own and still removes the layers it finds after.
+TEST_F(PageWalkTest, AWalkStartedWhileAnotherOfTheSameWindowLetsMessagesRun) {
+  std::string plain;
+  for (int i = 0; i < 13; ++i) plain += "<img src=\"http://www.news.example/p" + std::to_string(i) + ".gif\">";
+  const std::string layers =
+      "<div id=area style=\"position:absolute;left:10px;top:10px;width:400px;height:400px;visibility:hidden\">"
+      "<img src=\"a.gif\"></div>"
+      "<div id=layer style=\"position:absolute;left:20px;top:20px;width:100px;height:100px\">"
+      "<img src=\"b.gif\" onload=\"show()\"></div>";
+  for (bool samePage : {false, true}) {
+    SCOPED_TRACE(samePage ? "the same page again" : "another document of the window");
+    open("http://www.news.example/", "<body><p>Story</p>" + plain + layers + "</body>");
+    auto frame = dom::Document::fromHtml("<body>" + layers + "</body>", "http://www.news.example/frame.html");
+    frame->setReadyState(platform::kComplete);
+    platform::DocumentPtr inner = samePage ? page() : platform::DocumentPtr(frame);
+    int innerWalks = 0;
+    handler->yieldCounter = 0;
+    process.platform().loop.post([&] {
+      ++innerWalks;
+      handler->ScanImages(inner);
+    });
+    handler->ScanImages(page());
+    EXPECT_EQ(innerWalks, 1);
+    EXPECT_EQ(frame->getElementById("layer") == nullptr, !samePage);
+    EXPECT_FALSE(present("area"));
+    EXPECT_FALSE(present("layer"));
+    EXPECT_EQ(handler->floatSetA, nullptr);
+    EXPECT_EQ(handler->floatSetB, nullptr);
+    EXPECT_EQ(handler->currentImage, nullptr);
+  }
 }
 
 TEST_F(PageWalkTest, ALayerAnchoredToADefinitionListGoes) {
