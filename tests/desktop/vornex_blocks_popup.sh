@@ -5,8 +5,9 @@
 #   vornex_blocks_popup.sh VORNEX LOOPBACK-PAGES SCREENSHOT-FOLDER
 # Checks: an address handed to the running program opens in the browser it watches; the page's
 # pop-up on load is cancelled before its request reaches the server; the program learns a block
-# rule for it; at "vornex quit" the rule is in the adcontrol document, marked as shown by the
-# notifier, and the browser has ended with the program. A screenshot is left in SCREENSHOT-FOLDER.
+# rule for it and shows it in the notifier window; at "vornex quit" the rule is in the adcontrol
+# document, marked as shown by the notifier, and the browser has ended with the program. A
+# screenshot of the notifier is left in SCREENSHOT-FOLDER.
 set -uo pipefail
 VORNEX=$1
 PAGES=$2
@@ -91,6 +92,9 @@ page_served() { grep -qx '/' "$work/served"; }
 check "the page is requested by the watched browser" until_true 60 page_served
 
 # 2. The pop-up the page opens on load is cancelled, and the notifier shows the rule learned.
+notifier_window() { xwininfo -root -tree | grep '"Ad Vornex Notifier"' | grep -v ' 1x1+'; }
+notifier_shown() { [ -n "$(notifier_window)" ]; }
+check "the notifier window shows the blocked pop-up" until_true 30 notifier_shown
 # The pop-up asks for its page within moments of the load; a few seconds show it never did.
 sleep 3
 import -window root "$SHOTS/notifier-popup-blocked.png" 2>/dev/null

@@ -19,7 +19,6 @@
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/cdp/CdpProcesses.h"
 #include "platform/posix/HeadlessBrowsers.h"
-#include "platform/posix/HeadlessNotifierView.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFiles.h"
 #include "platform/posix/PosixFolders.h"
@@ -32,6 +31,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtInput.h"
 #include "platform/qt/QtLoop.h"
+#include "platform/qt/QtNotifierView.h"
 #include "platform/qt/QtTray.h"
 #include "platform/qt/QtWindows.h"
 #include "platform/qt/X11Desktop.h"
@@ -84,9 +84,7 @@ class QtPlatform {
   posix::HeadlessBrowsers noBrowser_;
   std::unique_ptr<cdp::CdpBrowsers> browser_;
   std::unique_ptr<cdp::CdpProcesses> browserProcesses_;
-  // Until the desktop draws a notifier window of its own, the notifier keeps its lines and place
-  // in a window nobody sees.
-  posix::HeadlessNotifierViews notifierViews_;
+  QtNotifierViews notifierViews_;
   std::unique_ptr<posix::PosixSingleInstance> singleInstance_;
   platform::Platform platform_;
 };
