@@ -20,6 +20,10 @@ using namespace vornex;
 using platform::NotifierLabel;
 using platform::Rect;
 
+// The font library keeps a cache of its own to the end of the process, which the leak check would
+// report at every run that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 QApplication& application() {

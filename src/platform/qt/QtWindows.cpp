@@ -52,16 +52,15 @@ void QtWindows::syncWidget(WindowHandle w) {
   }
   bool topmost = own_.isTopmost(w);
   bool visible = own_.isVisible(w);
-  if (topmost != b.topmost) {
-    b.topmost = topmost;
-    if (widget->isVisible() && x11_.connected()) {
-      // A mapped window changes layer through the window manager; changing its flags would
-      // unmap it.
-      x11_.setAbove(static_cast<WindowHandle>(widget->winId()), topmost);
-    } else {
+  if (!widget->isVisible()) {
+    // The layer a window is mapped in comes with it.
+    if (static_cast<bool>(widget->windowFlags() & Qt::WindowStaysOnTopHint) != topmost)
       widget->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-    }
+  } else if (topmost != b.topmost && x11_.connected()) {
+    // A mapped window changes layer through the window manager; changing its flags would unmap it.
+    x11_.setAbove(static_cast<WindowHandle>(widget->winId()), topmost);
   }
+  b.topmost = topmost;
   if (visible && !widget->isVisible()) widget->show();
   else if (!visible && widget->isVisible()) widget->hide();
   if (visible && topmost) widget->raise();
