@@ -272,7 +272,7 @@ void clsIEBrowser::CheckAdNetworkScripts(const platform::DocumentPtr& document) 
   platform::ElementPtr root = document->documentElement();
   const std::string& name = ctx_.state.adNetworkName;
   const std::string& domain = ctx_.state.adNetworkDomain;
-  if (!root || name.empty() || !text::contains(root->outerHTML(), name)) return;
+  if (!root || name.empty() || !root->outerHTMLContains(name)) return;
   for (const auto& element : document->scripts()) {
     if (IsTag(element, {"A", "IMG", "SCRIPT"})) {
       std::string attribute = "src";
@@ -475,7 +475,11 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
       bool inside = (b.top >= a.top || b.left >= a.left) && a.top + a.height >= b.top + b.height && b.left >= a.left;
       if (!inside) continue;
       platform::ElementPtr element = byId.Find(b.id);
-      if (!element) continue;
+      if (!element) {
+        // A layer recorded without an id, or gone since: this pair is passed over.
+        reportError("RFE", kModule, "no element with the id \"" + b.id + "\"");
+        continue;
+      }
       for (const auto& img : element->getElementsByTagName("IMG")) {
         YieldToMessages();
         if (!img->property("onload").value_or("").empty()) removeLayer(element, b.id);
@@ -506,7 +510,11 @@ void clsIEBrowser::RemoveFloatingElements(const platform::DocumentPtr& document)
 
 bool clsIEBrowser::RemoveAnnoyance(std::int32_t kind, const std::string& item, const platform::ElementPtr& element,
                                    const std::string& location, const std::string& domain) {
-  if (!Enabled(kind) || !element) return false;
+  if (!Enabled(kind)) return false;
+  if (!element) {
+    reportError("RP", kModule, "no element to remove for \"" + std::to_string(kind) + "^" + item + "\"");
+    return false;
+  }
   auto self = weak_from_this().lock();
   if (!ReadyForRemoval(element, ctx_.state.ie6OrLater)) return false;
   if (ctx_.Allowed(location, domain, "Block", std::to_string(kind) + "^" + item) == kAllowedByRule) return false;
@@ -543,7 +551,10 @@ void clsIEBrowser::GetElementRect(const platform::ElementPtr& element, std::stri
   height.clear();
   top.clear();
   left.clear();
-  if (!element) return;
+  if (!element) {
+    reportError("RE", kModule, "no element to measure");
+    return;
+  }
   auto style = element->style();
   struct Side {
     std::string& out;

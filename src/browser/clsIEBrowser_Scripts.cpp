@@ -4,6 +4,8 @@
 // message boxes are emptied. Every candidate is put to the ad-control decision first.
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "browser/basAddress.h"
 #include "browser/clsIEBrowser.h"
@@ -156,17 +158,18 @@ void clsIEBrowser::ScanScriptsBody(const platform::DocumentPtr& document) {
     }
   }
 
-  // Only a page whose markup names one of the kinds is scanned further.
+  // Only a page whose markup names one of the kinds (or whose body has a handler that may raise a
+  // message box) is scanned further. The markup is searched for all of them at once, and written
+  // out only as far as the first one found.
   platform::ElementPtr root = document->documentElement();
-  const std::string html = root ? root->outerHTML() : std::string();
   auto bodyHandler = [&](const char* name) { return body ? body->property(name) : std::nullopt; };
-  bool candidate = Enabled(state::kTimer) && text::contains(html, "setTimeout(");
-  if (!candidate)
-    candidate = Enabled(state::kDialog) &&
-                (text::contains(html, "showModelessDialog(") || text::contains(html, "showModalDialog("));
-  if (!candidate)
-    candidate = Enabled(state::kMsgBox) && (bodyHandler("onload") || bodyHandler("onunload") ||
-                                            bodyHandler("onbeforeunload") || text::contains(html, "SCRIPT event="));
+  bool candidate =
+      Enabled(state::kMsgBox) && (bodyHandler("onload") || bodyHandler("onunload") || bodyHandler("onbeforeunload"));
+  std::vector<std::string_view> marks;
+  if (Enabled(state::kTimer)) marks.push_back("setTimeout(");
+  if (Enabled(state::kDialog)) marks.insert(marks.end(), {"showModelessDialog(", "showModalDialog("});
+  if (Enabled(state::kMsgBox)) marks.push_back("SCRIPT event=");
+  if (!candidate) candidate = root && !marks.empty() && root->outerHTMLContainsAny(marks);
   if (!candidate) return;
 
   std::string handled;  // every handled call text, each followed by "^"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ReadyState.h"
@@ -124,6 +125,10 @@ class IHTMLElement {
   virtual std::string outerText() const = 0;
   virtual std::string innerHTML() const = 0;
   virtual std::string outerHTML() const = 0;
+  // Whether outerHTML contains any of texts. The markup is written only as far as the first
+  // occurrence, so a page that names what is looked for early is not written out whole.
+  virtual bool outerHTMLContainsAny(const std::vector<std::string_view>& texts) const = 0;
+  bool outerHTMLContains(std::string_view text) const { return outerHTMLContainsAny({text}); }
   virtual bool setInnerText(const std::string& text) = 0;
   virtual bool setOuterText(const std::string& text) = 0;
   virtual bool setInnerHTML(const std::string& html) = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "PageWalkFixture.h"
+#include "common/ErrorLog.h"
 
 namespace vornex::testing {
 namespace {
@@ -394,6 +395,26 @@ TEST_F(PageWalkTest, AWalkStartedWhileAnotherOfTheSameWindowLetsMessagesRun) {
     EXPECT_EQ(handler->floatSetB, nullptr);
     EXPECT_EQ(handler->currentImage, nullptr);
   }
+}
+
+// A layer with no id that runs a script over a table is recorded under an empty id; found inside an
+// area it can't be looked up again, which is reported and passed over, while the area goes.
+TEST_F(PageWalkTest, ALayerWithoutAnIdIsReportedWhenItCantBeFoundAgain) {
+  std::vector<std::string> reports;
+  ErrorSinkScope capture([&](std::string_view procedure, std::string_view module, std::string_view) {
+    reports.push_back(std::string(procedure) + "/" + std::string(module));
+  });
+  open("http://www.news.example/",
+       "<body><p>Story</p>"
+       "<div id=area style=\"position:absolute;left:10px;top:10px;width:400px;height:400px;visibility:hidden\">"
+       "<img src=\"a.gif\"></div>"
+       "<div style=\"position:absolute;left:20px;top:20px;width:100px;height:100px\"><img src=\"b.gif\" "
+       "onload=\"fly()\"><table><tr><td>Offer</td></tr></table><script>fly()</script></div></body>");
+  handler->ScanImages(page());
+  EXPECT_EQ(reports, (std::vector<std::string>{"RFE/Browser"}));
+  EXPECT_FALSE(present("area"));
+  EXPECT_EQ(page()->getElementsByTagName("TABLE").size(), 1u);
+  EXPECT_EQ(counter(state::kFloat), 1);
 }
 
 TEST_F(PageWalkTest, ALayerAnchoredToADefinitionListGoes) {

@@ -614,6 +614,52 @@ TEST(Dom, ElementsThatFetchNothingAreCompleteOnceThePageIsParsed) {
   EXPECT_EQ(d->documentElement()->readyState(), "loading");
 }
 
+// Looking for texts in an element's markup gives what a search of its outerHTML gives, also for a
+// text that runs across the places where the writing stops to look, and for several texts at once.
+TEST(Dom, MarkupSearchAnswersAsTheWrittenMarkupDoes) {
+  std::string html = "<html><head><title>Long</title></head><body>";
+  for (int i = 0; i < 400; ++i)
+    html += "<div id=d" + std::to_string(i) + " style=\"left:" + std::to_string(i) + "px\"><p>Paragraph " +
+            std::to_string(i) + " &amp; more</p></div>";
+  html += "<script>setTimeout('go()', 5000)</script></body></html>";
+  auto d = page(html);
+  auto root = d->documentElement();
+  const std::string markup = root->outerHTML();
+  ASSERT_GT(markup.size(), 3u * 8192u);
+  std::vector<std::string> texts = {"<HTML>",      "setTimeout(",   "Paragraph 399", "&amp; more</P>",
+                                    "absent text", "SCRIPT event=", "LEFT: 12px",    "</HTML>"};
+  // Texts that start a little before and end a little after every multiple of 8192 written.
+  for (std::size_t at = 8192; at < markup.size(); at += 8192)
+    for (std::size_t back : {1u, 5u, 11u}) texts.push_back(markup.substr(at - back, 2 * back));
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(root->outerHTMLContains(t), markup.find(t) != std::string::npos);
+  }
+  EXPECT_TRUE(root->outerHTMLContainsAny({"absent text", "Paragraph 3"}));
+  EXPECT_FALSE(root->outerHTMLContainsAny({"absent text", "also absent"}));
+  EXPECT_FALSE(root->outerHTMLContainsAny({}));
+  EXPECT_TRUE(root->outerHTMLContains(""));
+  EXPECT_EQ(d->getElementById("d7")->outerHTMLContains("Paragraph 7 "), true);
+  EXPECT_EQ(d->getElementById("d7")->outerHTMLContains("Paragraph 8 "), false);
+}
+
+// A style property reads as the style's declarations say: the last one of it with a value, its
+// name in any of its written forms, line breaks in the value read as blanks.
+TEST(Dom, StylePropertiesReadAsTheDeclarationsSay) {
+  auto d = page(
+      "<body><div id=a style=\"LEFT: 10px; left: 20px; left: ; Z-Index: 3; font-family: 'a;b' ; "
+      "background-image: url(x;y.gif); top:\n5px\"></div></body>");
+  auto style = d->getElementById("a")->style();
+  EXPECT_EQ(style->get("left"), "20px");
+  EXPECT_EQ(style->get("zIndex"), "3");
+  EXPECT_EQ(style->get("z-index"), "3");
+  EXPECT_EQ(style->get("fontFamily"), "'a;b'");
+  EXPECT_EQ(style->get("backgroundImage"), "url(x;y.gif)");
+  EXPECT_EQ(style->get("top"), "5px");
+  EXPECT_EQ(style->get("width"), "");
+  EXPECT_EQ(style->cssText(), "LEFT: 20px; Z-INDEX: 3; FONT-FAMILY: 'a;b'; BACKGROUND-IMAGE: url(x;y.gif); TOP: 5px");
+}
+
 TEST(Dom, MethodsByName) {
   auto d = page(
       "<body><object id=f classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"><param name=movie value=ad.swf>"

@@ -1,5 +1,6 @@
 #include "platform/dom/HtmlWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -84,8 +85,29 @@ void writeChildrenSteps(const Node& n, bool raw, std::vector<Step>& stack) {
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({it->get(), false, raw});
 }
 
-void walk(std::vector<Step> stack, std::string& out, std::size_t startSize) {
+// What a walk looks for in what it writes, and how far it has looked.
+struct Search {
+  const std::vector<std::string_view>& texts;
+  std::size_t searched = 0;  // the markup before this offset holds no occurrence
+  bool found = false;
+  // Looks through what was written since the last look (and the few characters before it that an
+  // occurrence may start in).
+  bool look(const std::string& out) {
+    for (std::string_view t : texts) {
+      std::size_t from = searched >= t.size() ? searched - (t.size() - 1) : 0;
+      if (out.find(t, from) != std::string::npos) found = true;
+    }
+    searched = out.size();
+    return found;
+  }
+};
+
+// Written between two looks: large enough that looking costs little beside writing.
+constexpr std::size_t kLookEvery = 8192;
+
+void walk(std::vector<Step> stack, std::string& out, std::size_t startSize, Search* search = nullptr) {
   while (!stack.empty()) {
+    if (search && out.size() - search->searched >= kLookEvery && search->look(out)) return;
     Step s = stack.back();
     stack.pop_back();
     const Node& n = *s.node;
@@ -128,6 +150,16 @@ std::string attributeValueMarkup(const std::string& value) {
 void writeOuterHtml(const Node& node, std::string& out) {
   std::size_t start = out.size();
   walk({{&node, false, false}}, out, start);
+}
+
+bool outerHtmlContainsAny(const Node& node, const std::vector<std::string_view>& texts) {
+  if (texts.empty()) return false;
+  for (std::string_view t : texts)
+    if (t.empty()) return true;
+  std::string out;
+  Search search{texts};
+  walk({{&node, false, false}}, out, 0, &search);
+  return search.found || search.look(out);
 }
 
 void writeInnerHtml(const Node& node, std::string& out) {

@@ -215,6 +215,10 @@ std::string Node::outerHTML() const {
   return out;
 }
 
+bool Node::outerHTMLContainsAny(const std::vector<std::string_view>& texts) const {
+  return outerHtmlContainsAny(*this, texts);
+}
+
 std::size_t Node::indexInParent() const {
   auto p = parent_.lock();
   if (!p) return std::string::npos;

@@ -64,6 +64,7 @@ class Node : public platform::IHTMLElement, public std::enable_shared_from_this<
   std::string outerText() const override { return innerText(); }
   std::string innerHTML() const override;
   std::string outerHTML() const override;
+  bool outerHTMLContainsAny(const std::vector<std::string_view>& texts) const override;
   bool setInnerText(const std::string& text) override;
   bool setOuterText(const std::string& text) override;
   bool setInnerHTML(const std::string& html) override;

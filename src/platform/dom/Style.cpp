@@ -57,14 +57,22 @@ std::string cssPropertyName(std::string_view name) {
   return out;
 }
 
-std::vector<CssDeclaration> parseCss(std::string_view textIn) {
-  std::vector<CssDeclaration> out;
-  // Split at ";" outside quotes and brackets.
-  std::vector<std::string> parts;
-  std::string cur;
+namespace {
+
+// Calls take(name, value) for each declaration of a style text in order, the text split at ";"
+// outside quotes and brackets; a part without ":" is passed over. Name and value are as written.
+template <class Take>
+void eachDeclaration(std::string_view text, Take take) {
   char quote = 0;
   int depth = 0;
-  for (char c : textIn) {
+  std::size_t start = 0;
+  auto part = [&](std::size_t end) {
+    std::string_view p = text.substr(start, end - start);
+    auto colon = p.find(':');
+    if (colon != std::string_view::npos) take(p.substr(0, colon), p.substr(colon + 1));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
@@ -74,19 +82,29 @@ std::vector<CssDeclaration> parseCss(std::string_view textIn) {
     } else if (c == ')' && depth > 0) {
       --depth;
     } else if (c == ';' && depth == 0) {
-      parts.push_back(cur);
-      cur.clear();
-      continue;
+      part(i);
+      start = i + 1;
     }
-    cur += c;
   }
-  parts.push_back(cur);
-  for (const auto& p : parts) {
-    auto colon = p.find(':');
-    if (colon == std::string::npos) continue;
-    std::string name = cssPropertyName(p.substr(0, colon));
-    std::string value = text::trim(text::replaceAll(text::replaceAll(p.substr(colon + 1), "\n", " "), "\r", " "));
-    if (name.empty() || value.empty()) continue;
+  part(text.size());
+}
+
+// A declaration's value: line breaks read as blanks, blanks around it dropped.
+std::string cssValue(std::string_view raw) {
+  std::string v(raw);
+  for (char& c : v)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text::trim(v);
+}
+
+}  // namespace
+
+std::vector<CssDeclaration> parseCss(std::string_view textIn) {
+  std::vector<CssDeclaration> out;
+  eachDeclaration(textIn, [&](std::string_view rawName, std::string_view rawValue) {
+    std::string name = cssPropertyName(rawName);
+    std::string value = cssValue(rawValue);
+    if (name.empty() || value.empty()) return;
     bool replaced = false;
     for (auto& d : out)
       if (d.name == name) {
@@ -94,7 +112,7 @@ std::vector<CssDeclaration> parseCss(std::string_view textIn) {
         replaced = true;
       }
     if (!replaced) out.push_back({name, value});
-  }
+  });
   return out;
 }
 
@@ -113,9 +131,14 @@ std::string Style::get(const std::string& property) const {
   auto attr = el->getAttribute("style", 2);
   if (!attr) return {};
   std::string want = cssPropertyName(property);
-  for (const auto& d : parseCss(*attr))
-    if (d.name == want) return d.value;
-  return {};
+  // As parseCss reads the text, without building every declaration: the last one of the property
+  // with a value is the one in force.
+  std::string found;
+  eachDeclaration(*attr, [&](std::string_view rawName, std::string_view rawValue) {
+    if (cssPropertyName(rawName) != want) return;
+    if (std::string value = cssValue(rawValue); !value.empty()) found = std::move(value);
+  });
+  return found;
 }
 
 bool Style::set(const std::string& property, const std::string& value) {
