@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "StoreFixture.h"
@@ -42,12 +41,11 @@ struct RefusedCase {
 
 class RefusedDocuments : public StoreTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedDocuments, AreKeptAsideQuicklyAndTheDefaultsTakeTheirPlace) {
+// Refused before anything of them is expanded or built (what that costs is measured in
+// bench/bench_hostile.cpp).
+TEST_P(RefusedDocuments, AreKeptAsideAndTheDefaultsTakeTheirPlace) {
   const RefusedCase& c = GetParam();
-  auto start = std::chrono::steady_clock::now();
   clsXMLdom& d = openWith("options", c.content);
-  // Nothing of the entities was expanded: no waiting, no memory spent on them.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
   EXPECT_EQ(d.value("tempfiles_older"), "168") << c.what;
   EXPECT_EQ(d.KeptAside(), pathOf("options") + ".unreadable") << c.what;
   EXPECT_EQ(readRaw(pathOf("options") + ".unreadable"), c.content) << c.what;
@@ -69,6 +67,39 @@ INSTANTIATE_TEST_SUITE_P(
             "a reference to an entity of an outside subset",
             "<?xml version=\"1.0\"?><!DOCTYPE options SYSTEM \"/etc/passwd\"><options><startup>&x;</startup></options>",
             "refers to an entity"}));
+
+std::string repeat(const std::string& s, std::size_t n) {
+  std::string r;
+  for (std::size_t i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfProportion, RefusedDocuments,
+    ::testing::Values(RefusedCase{"nothing but empty elements",
+                                  "<?xml version=\"1.0\"?><options>" + repeat("<a/>", 100000) + "</options>",
+                                  "holds more elements than a document of its size"},
+                      RefusedCase{"elements each on a line of its own",
+                                  "<?xml version=\"1.0\"?><options>" + repeat("<a/>\n", 100000) + "</options>",
+                                  "holds more elements than a document of its size"},
+                      RefusedCase{"one element with many attributes",
+                                  "<?xml version=\"1.0\"?><options><startup" + repeat(" a=''", 100000) + "/></options>",
+                                  "holds more elements than a document of its size"}));
+
+// The densest documents this program writes: records whose fields are mostly empty, thousands
+// of them, as large as a document may be.
+TEST_F(StoreTest, ALargeDocumentOfSparseRecordsIsStillRead) {
+  const std::string record =
+      "\n\t<links>\n\t\t<link>a.example</link>\n\t\t<type>PopUp</type>\n\t\t<site/>\n\t\t<count/>"
+      "\n\t\t<add_time/>\n\t\t<auto_added/>\n\t\t<action/>\n\t\t<all_links>0</all_links>"
+      "\n\t\t<annoyance/>\n\t\t<temp/>\n\t</links>";
+  std::string doc = "<?xml version=\"1.0\"?>\n<adcontrol>";
+  while (doc.size() + record.size() + 20 < kMaxDocumentBytes) doc += record;
+  doc += "\n</adcontrol>\n";
+  clsXMLdom& d = openWith("adcontrol", doc);
+  EXPECT_TRUE(d.KeptAside().empty()) << d.WhyNotUsed();
+  EXPECT_EQ(d.value("link"), "a.example");
+}
 
 TEST_F(StoreTest, TheFiveCharacterEntitiesAndCharacterReferencesAreStillText) {
   clsXMLdom& d =
