@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "StoreFixture.h"
 #include "store/AppData.h"
@@ -187,6 +188,40 @@ TEST_F(StoreTest, ADataFolderOfAnotherUserIsRefused) {
   EXPECT_EQ(d.value("mnu_exit"), "-1");
   EXPECT_FALSE(d.Save());
   EXPECT_EQ(modeOf(dataFolder()), 0777u);
+}
+
+TEST_F(StoreTest, ADocumentOfAnotherUserIsKeptAsideUnread) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to make a file of another user";
+  col.OpenAll(false);
+  // Planted while the folder was open to others: a password guard that is switched off.
+  const std::string planted =
+      "<?xml version=\"1.0\"?><passwordcontrol><options><pcenable>0</pcenable></options></passwordcontrol>";
+  writeRaw(pathOf("passwordcontrol"), planted);
+  ASSERT_EQ(::chown(pathOf("passwordcontrol").c_str(), 65534, 65534), 0);
+  clsXMLdom& d = col.Open("passwordcontrol", false);
+  EXPECT_EQ(d.WhyNotUsed(), "belongs to another user");
+  EXPECT_EQ(d.KeptAside(), pathOf("passwordcontrol") + ".unreadable");
+  EXPECT_EQ(readRaw(pathOf("passwordcontrol") + ".unreadable"), planted);
+  EXPECT_EQ(d.value("mnu_exit"), "-1");
+  // The user's own file takes its place.
+  struct stat st {};
+  ASSERT_EQ(::stat(pathOf("passwordcontrol").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(StoreTest, EveryUserNameHasAFileOfItsOwn) {
+  // Ordinary names are the file names they always were.
+  for (const char* plain : {"jo", "jo_smith", "Jo.Smith-2", "caf\xC3\xA9"}) EXPECT_EQ(SafeUserPart(plain), plain);
+  // Names that had to change never meet each other, nor an ordinary name.
+  const std::vector<std::string> names = {"a_b", "a/b", "a\\b", "a~b", "a/b~", "a_b~0000000000000000"};
+  std::set<std::string> parts;
+  for (const std::string& n : names) {
+    const std::string part = SafeUserPart(n);
+    EXPECT_EQ(part.find_first_of("/\\"), std::string::npos) << n;
+    EXPECT_EQ(part, SafeUserPart(n)) << "the same every time";
+    parts.insert(part);
+  }
+  EXPECT_EQ(parts.size(), names.size());
 }
 
 TEST_F(StoreTest, ALongUserNameStillNamesAFileOfItsOwn) {

@@ -9,9 +9,9 @@
 // start confirms with "go", and only then is the request queued, which the instance acknowledges
 // with "done". A start that gives up before the answer (or never confirms) leaves nothing behind,
 // and a start reports the request as taken only on "done": a request reported taken is queued,
-// and one the instance dropped before it was queued is reported as not taken. The listener serves many connections at once, each with
-// its own time-out, so idle connections can't hold up a real start. Both ends check who is on
-// the other side (SO_PEERCRED): a peer of another user is refused without a word.
+// and one the instance dropped before it was queued is reported as not taken. The listener serves many connections at
+// once, each with its own time-out, so idle connections can't hold up a real start. Both ends check who is on the other
+// side (SO_PEERCRED): a peer of another user is refused without a word.
 #include <atomic>
 #include <functional>
 #include <string>
