@@ -1,5 +1,7 @@
 #include "platform/cdp/CdpConnection.h"
 
+#include "common/ErrorLog.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -219,11 +221,17 @@ void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
         if (!self->onEvent_) return;
         self->eventAt_ = at;
         const Json& m = *holder;
-        std::string method = m.value("method", "");
-        std::string session = m.value("sessionId", "");
-        static const Json kEmpty = Json::object();
-        auto p = m.find("params");
-        self->onEvent_(method, p != m.end() ? *p : kEmpty, session);
+        // An event of an unexpected shape (a field of another type than the protocol names) is
+        // dropped: the program goes on without it rather than end on the library's exception.
+        try {
+          std::string method = m.value("method", "");
+          std::string session = m.value("sessionId", "");
+          static const Json kEmpty = Json::object();
+          auto p = m.find("params");
+          self->onEvent_(method, p != m.end() ? *p : kEmpty, session);
+        } catch (const Json::exception& e) {
+          reportError("CdpConnection", "cdp", std::string("an event the browser sent was not understood: ") + e.what());
+        }
       });
     }
     buffer.erase(0, start);
