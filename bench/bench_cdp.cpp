@@ -22,6 +22,7 @@
 #include "platform/cdp/CdpHeadlessPlatform.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixLoop.h"
+#include "platform/posix/PrivateTempFolder.h"
 #include "shell/NotifierLink.h"
 #include "shell/basMain.h"
 #include "support/LoopbackServer.h"
@@ -36,8 +37,7 @@ struct Rig {
   posix::PosixClock clock;
   posix::PosixLoop loop{clock};
   testsupport::LoopbackServer server;
-  std::filesystem::path profile =
-      std::filesystem::temp_directory_path() / ("vornex-cdp-bench-" + std::to_string(getpid()));
+  std::filesystem::path profile = std::filesystem::path(posix::privateTempFolder("vornex-cdp-bench-"));
   std::unique_ptr<cdp::CdpBrowsers> browsers;
   std::shared_ptr<cdp::CdpBrowser> page;
   std::vector<double> answers;  // ms from a paused request to its answer
@@ -163,8 +163,7 @@ BENCHMARK(BM_CancelAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 // (the element under the event, the classifier, the ad-control decision learning a rule, the
 // notifier's refresh) answers the paused request of the pop-up the page opens as it loads.
 struct ProgramRig {
-  std::filesystem::path work =
-      std::filesystem::temp_directory_path() / ("vornex-cdp-bench-program-" + std::to_string(getpid()));
+  std::filesystem::path work = std::filesystem::path(posix::privateTempFolder("vornex-cdp-bench-program-"));
   testsupport::LoopbackServer server;
   std::unique_ptr<cdp::CdpHeadlessPlatform> machine;
   std::unique_ptr<shell::basMain> program;

@@ -12,6 +12,7 @@
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixLoop.h"
+#include "platform/posix/PrivateTempFolder.h"
 
 using namespace vornex;
 
@@ -78,7 +79,7 @@ TEST(CdpLaunchTest, TheVersionNumberInTheBrowsersAnswer) {
 }
 
 TEST(CdpLaunchTest, TheVersionComesFromTheProfile) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vornex-version-" + std::to_string(::getpid()));
+  std::filesystem::path dir = std::filesystem::path(posix::privateTempFolder("vornex-version-"));
   std::filesystem::create_directories(dir);
   vornex::cdp::LaunchOptions o;
   o.profileFolder = dir.string();
