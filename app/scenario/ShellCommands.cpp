@@ -53,8 +53,18 @@ void programSet(Runner& r, const Statement& s) {
   if (!doc) throw ScenarioError("the program has no document " + s.words[2]);
   doc->value(s.words[3], s.words[4]);
   r.say("program", s.words[2] + " " + s.words[3] + " set to " + Transcript::quote(doc->value(s.words[3])));
-  p.standIns->settings.ApplyAll(false, s.words[2], false);
+  // As the program applies a change: every document, so that what one key depends on follows.
+  p.standIns->settings.ApplyAll(false, "", false);
   r.desk().loop().pumpPending();
+}
+
+// Changes a value in memory only, as the configuration page does before its Apply ("save").
+void programEdit(Runner& r, const Statement& s) {
+  auto& p = running(r);
+  store::clsXMLdom* doc = p.main->Documents().GetXMLDoc(s.words[2]);
+  if (!doc) throw ScenarioError("the program has no document " + s.words[2]);
+  doc->value(s.words[3], s.words[4]);
+  r.say("program", s.words[2] + " " + s.words[3] + " edited to " + Transcript::quote(doc->value(s.words[3])));
 }
 
 void programCounter(Runner& r, const Statement& s) {
@@ -155,6 +165,7 @@ void registerShellCommands(Registry& reg) {
                }},
               {"state", programState},
               {"set DOCUMENT TAG VALUE", programSet},
+              {"edit DOCUMENT TAG VALUE", programEdit},
               {"counter KEY N", programCounter},
               {"cleaning pause-next",
                [](Runner& r, const Statement&) {
@@ -165,11 +176,6 @@ void registerShellCommands(Registry& reg) {
                [](Runner& r, const Statement&) {
                  running(r).standIns->trackers.failNext = true;
                  r.say("program", "the next tracker fails to initialize");
-               }},
-              {"settings refuse-next",
-               [](Runner& r, const Statement&) {
-                 running(r).standIns->settings.refuseNext = true;
-                 r.say("program", "the next guarded change is refused");
                }},
           });
   reg.add("tray",

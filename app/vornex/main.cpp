@@ -14,6 +14,7 @@
 #include "platform/posix/HeadlessBrowsers.h"
 #include "platform/qt/QtPlatform.h"
 #include "shell/NotifierLink.h"
+#include "shell/SettingsLink.h"
 #include "shell/basMain.h"
 
 using namespace vornex;
@@ -102,8 +103,10 @@ int main(int argc, char** argv) {
     shell::basMain program(p, commandLine);
     shell::NotifierLink notifierLink(program);
     notifier::frmPopQ notifier(p, program.State(), notifierLink);
+    shell::SettingsLink settings(program);
     shell::ProgramParts parts;
     parts.notifier = &notifier;
+    parts.settings = &settings;
     program.Connect(parts);
     auto open = [&p, &program](const std::string& url) {
       browser::IEUtilities ie{p, program.State(), [] { return false; }};

@@ -1,5 +1,8 @@
 #pragma once
-// The double of the password dialog: open and shown as a test sets them, telling every call.
+// The double of the password dialog: open and shown as a test sets them, the modal question answered
+// by modalAnswer, telling every call.
+#include <string>
+
 #include "doubles/Report.h"
 #include "password/IPasswordDialog.h"
 
@@ -8,6 +11,11 @@ namespace vornex::doubles {
 class PasswordDialog : public password::IPasswordDialog {
  public:
   explicit PasswordDialog(Report r) : report(std::move(r)) {}
+  bool ShowModal(const std::string& menu) override {
+    report.call("password ask " + menu);
+    report.show("password", "asked to " + menu + ": " + (modalAnswer ? "given" : "refused"));
+    return modalAnswer;
+  }
   bool IsLoaded() const override { return loaded; }
   bool IsShown() const override { return shown; }
   void BringToFront() override {
@@ -21,6 +29,7 @@ class PasswordDialog : public password::IPasswordDialog {
   }
   Report report;
   bool loaded = false, shown = false;
+  bool modalAnswer = false;
 };
 
 }  // namespace vornex::doubles
