@@ -97,7 +97,6 @@ void decideCommand(Runner& r, const Statement& s) {
 void rulesCommand(Runner& r, const Statement& s) {
   std::string which = s.words.size() > 1 ? s.words[1] : "all";
   std::string filter = which == "user" ? "not(auto_added='Yes')" : which == "learned" ? "auto_added='Yes'" : "";
-  if (which != "user" && which != "learned" && which != "all") throw UsageError();
   store::clsXMLCol* programDocs = RunningDocuments(r);
   store::clsXMLrecordset look(programDocs ? *programDocs : r.ext<StoreState>().opened());
   look.Source("adcontrol");

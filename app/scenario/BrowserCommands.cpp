@@ -337,7 +337,6 @@ std::vector<Form> domForms() {
        })},
       {"WINDOW[:FRAME] ID remove [shallow]",
        onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
-         if (s.words.size() > 4 && s.words[4] != "shallow") throw UsageError();
          bool deep = s.words.size() == 4;
          el->removeNode(deep);
          r.say("dom", h + " removed " + who + (deep ? "" : " (its content stays)"));
@@ -423,7 +422,6 @@ std::vector<Form> ieForms() {
       {"launch COMMAND [direct]",
        [](Runner& r, const Statement& s) {
          auto& ie = utilities(r);
-         if (s.words.size() == 4 && s.words[3] != "direct") throw UsageError();
          bool ok = browser::LaunchProcess(ie, s.words[2], s.words.size() == 4);
          sayIE(r, "LaunchProcess -> " + yes(ok) + ", launched-browser process id " +
                       std::to_string(ie.state.launchedBrowserPid));

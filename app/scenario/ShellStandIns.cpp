@@ -17,10 +17,18 @@ ShellStandIns::ShellStandIns(sim::SimDesktop& desk, sim::SimProcess& process, sh
       settings(desk, program),
       password(desk, process),
       programTrackers(desk, program, trackers),
-      loginDialogs(desk, program),
+      loginDialogs(trackers.report),
       desk_(desk),
       process_(process),
       program_(program) {
+  // An OK is a login at that moment.
+  loginDialogs.onAnswer = [this](bool ok) {
+    if (!ok) return;
+    auto& st = program_.State();
+    const DateTime now = program_.Platform().clock.now();
+    st.loginTime = now;
+    st.lastClickTime = now;
+  };
   cleaning.pause = [this](const std::string& resumeText) { return pauseRun(resumeText); };
   cleaning.onTempFolder = [this] {
     // A completed run stamps its time.

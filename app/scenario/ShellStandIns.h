@@ -11,6 +11,7 @@
 
 #include "doubles/Cleaning.h"
 #include "doubles/ConfigWindow.h"
+#include "doubles/LoginDialogs.h"
 #include "doubles/Tracker.h"
 #include "notifier/frmPopQ.h"
 #include "password/IPasswordDialog.h"
@@ -77,7 +78,8 @@ class ShellStandIns {
   ProgramSettings settings;
   PasswordBox password;
   ProgramTrackers programTrackers;
-  LoginDialogs loginDialogs;
+  // The browser-side password dialog, shown in the transcript and answered by the script.
+  doubles::LoginDialogs loginDialogs;
   // The next cleaning run pauses as if the user had become active.
   bool pauseNext = false;
 

@@ -23,11 +23,6 @@ shell::basSystem& services(Runner& r) {
 
 void say(Runner& r, const std::string& text) { r.say("system", text); }
 
-bool onOffWord(const std::string& w) {
-  if (w != "on" && w != "off") throw ScenarioError("on or off, not " + w);
-  return w == "on";
-}
-
 // --- autostart ---------------------------------------------------------------------------------
 
 void autostartList(Runner& r, const Statement&) {
@@ -137,20 +132,19 @@ std::vector<Form> systemForms() {
        [](Runner& r, const Statement& s) {
          services(r);
          auto& app = ProgramState(r);
-         app.enabled = onOffWord(s.words[2]);
+         app.enabled = s.words[2] == "on";
          say(r, "protection " + onOff(app.enabled));
        }},
       {"starting on|off",
        [](Runner& r, const Statement& s) {
          services(r);
          auto& app = ProgramState(r);
-         app.starting = onOffWord(s.words[2]);
+         app.starting = s.words[2] == "on";
          say(r, "starting flag " + onOff(app.starting));
        }},
       {"disable-keydown [at-start]",
        [](Runner& r, const Statement& s) {
          auto& sys = services(r);
-         if (s.words.size() == 3 && s.words[2] != "at-start") throw UsageError();
          bool atStart = s.words.size() == 3;
          say(r, "Disable_keydown(" + yes(atStart) + ") -> " + yes(sys.Disable_keydown(atStart)));
        }},
@@ -170,7 +164,7 @@ std::vector<Form> systemForms() {
       {"messenger [on|off]",
        [](Runner& r, const Statement& s) {
          auto& sys = services(r);
-         if (s.words.size() == 3) sys.MessengerSet(onOffWord(s.words[2]));
+         if (s.words.size() == 3) sys.MessengerSet(s.words[2] == "on");
          else say(r, std::string("Messenger service ") + (sys.MessengerEnabled() ? "enabled" : "not enabled"));
        }},
       {"close-process-windows REF", onWindow([](Runner& r, const Statement&, S& sys, W w) {
