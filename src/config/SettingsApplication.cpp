@@ -88,6 +88,25 @@ bool SettingsApplication::ApplySetting(std::string_view key, std::string_view va
     } else if (key == "home_page") {
       std::string page = text::trim(value);
       state_.homePage = page.empty() && host_.startPage ? host_.startPage() : std::string(value);
+    } else if (key == "disable_messenger_ads") {
+      // Only NT 5.0 and later have the service; its start mode is changed, nothing is started or stopped.
+      if (state_.platformClass == 2 && host_.messengerEnabled && host_.setMessenger) {
+        bool automatic = host_.messengerEnabled();
+        if (on && automatic) host_.setMessenger(false);
+        else if (!on && !automatic) host_.setMessenger(true);
+      }
+    } else if (key == "disable_animated_ads") {
+      if (host_.playAnimations && host_.setPlayAnimations) {
+        bool playing = host_.playAnimations() != "no";
+        if (on && playing) host_.setPlayAnimations("no");
+        else if (!on && !playing) host_.setPlayAnimations("yes");
+      }
+    } else if (key == "disable_script_errors") {
+      ApplySettingFlags(state_, document, key, value, flagHooks());
+      if (host_.scriptDebugger && host_.setScriptDebugger && host_.scriptDebugger() != state_.scriptDebuggerWanted) {
+        host_.setScriptDebugger(state_.scriptDebuggerWanted);
+        if (state_.scriptDebuggerWanted == "yes" && host_.setErrorDialog) host_.setErrorDialog("no");
+      }
     } else if (key == "home_page_lock") {
       state_.homePageLock = on;
       if (on && !state_.homePage.empty() && host_.startPage && host_.setStartPage &&

@@ -51,6 +51,17 @@ struct SettingsHost {
   // The browser's start page, read and set.
   std::function<std::string()> startPage;
   std::function<void(const std::string& url)> setStartPage;
+  // The browser's play-animations and script-debugger settings ("yes" / "no"), and its script
+  // error dialog.
+  std::function<std::string()> playAnimations;
+  std::function<void(const std::string& value)> setPlayAnimations;
+  std::function<std::string()> scriptDebugger;
+  std::function<void(const std::string& value)> setScriptDebugger;
+  std::function<void(const std::string& value)> setErrorDialog;
+  // The Messenger service: whether it starts automatically, and switching it (which tells the
+  // user that a restart is needed).
+  std::function<bool()> messengerEnabled;
+  std::function<void(bool enable)> setMessenger;
   // A per-user value of the settings store (section "Settings"), or the default.
   std::function<std::string(const std::string& key, const std::string& defaultValue)> readSetting;
   // The crunch-cookies warning; it switches crunching on itself when the user confirms. Where

@@ -57,8 +57,36 @@ config::SettingsHost hostOf(basMain& program) {
     }
   };
   h.startPage = [&program] { return program.StartPage(); };
-  h.setStartPage = [&program](const std::string& url) {
-    browser::IEUtilities ie{program.Platform(), program.State(), [&program] { return program.System().MouseClick(); }};
+  auto browserUtilities = [&program] {
+    return browser::IEUtilities{program.Platform(), program.State(), [&program] { return program.System().MouseClick(); }};
+  };
+  h.playAnimations = [browserUtilities] {
+    auto ie = browserUtilities();
+    return browser::GetPlayAnimations(ie);
+  };
+  h.setPlayAnimations = [browserUtilities](const std::string& value) {
+    auto ie = browserUtilities();
+    platform::WindowHandle notified = 0;
+    browser::SetPlayAnimations(ie, value, notified);
+  };
+  h.scriptDebugger = [browserUtilities] {
+    auto ie = browserUtilities();
+    return browser::GetScriptDebugger(ie);
+  };
+  h.setScriptDebugger = [browserUtilities](const std::string& value) {
+    auto ie = browserUtilities();
+    platform::WindowHandle notified = 0;
+    browser::SetScriptDebugger(ie, value, notified);
+  };
+  h.setErrorDialog = [browserUtilities](const std::string& value) {
+    auto ie = browserUtilities();
+    platform::WindowHandle notified = 0;
+    browser::SetErrorDialog(ie, value, notified);
+  };
+  h.messengerEnabled = [&program] { return program.System().MessengerEnabled(); };
+  h.setMessenger = [&program](bool enable) { program.System().MessengerSet(enable); };
+  h.setStartPage = [browserUtilities](const std::string& url) {
+    auto ie = browserUtilities();
     browser::SetStartPage(ie, url);
   };
   h.readSetting = [&program](const std::string& key, const std::string& defaultValue) {

@@ -32,6 +32,9 @@ struct SettingsApplicationTest : ::testing::Test {
   int modeCalls = 0, eventStarts = 0;
   bool idleTimer = false, configurationOpen = false, fromConfiguration = false;
   std::string sentToConfiguration, browserStartPage = "http://start.example/";
+  std::string animations = "yes", debugger = "no", errorDialog = "yes";
+  bool messengerAutomatic = false;
+  int messengerChanges = 0;
   std::unique_ptr<SettingsApplication> settings;
 
   void SetUp() override {
@@ -53,6 +56,17 @@ struct SettingsApplicationTest : ::testing::Test {
     h.processingConfigurationCommands = [this] { return fromConfiguration; };
     h.startPage = [this] { return browserStartPage; };
     h.setStartPage = [this](const std::string& url) { browserStartPage = url; };
+    h.playAnimations = [this] { return animations; };
+    h.setPlayAnimations = [this](const std::string& v) { animations = v; };
+    h.scriptDebugger = [this] { return debugger; };
+    h.setScriptDebugger = [this](const std::string& v) { debugger = v; };
+    h.setErrorDialog = [this](const std::string& v) { errorDialog = v; };
+    h.messengerEnabled = [this] { return messengerAutomatic; };
+    h.setMessenger = [this](bool enable) {
+      messengerAutomatic = enable;
+      ++messengerChanges;
+    };
+    st.platformClass = 2;
     settings = std::make_unique<SettingsApplication>(st, *col, process.platform(), std::move(h));
     // As at start-up: the flags follow the documents.
     settings->ApplyAll(false, "", false);
@@ -241,6 +255,34 @@ TEST_F(SettingsApplicationTest, AnEmptyHomePageTakesTheBrowsersAndALockSetsItBac
   set("options", "home_page_lock", "-1");
   settings->ApplyAll(false, "options", false);
   EXPECT_EQ(browserStartPage, "http://home.example/");
+}
+
+TEST_F(SettingsApplicationTest, TheBrowserAndMessengerSwitchesFollowTheOptions) {
+  // SetUp applied the defaults: animations, script errors and Messenger ads all "-1".
+  EXPECT_EQ(animations, "no");
+  EXPECT_EQ(debugger, "yes");
+  EXPECT_EQ(errorDialog, "no") << "with the debugger wanted, the error dialog goes";
+  EXPECT_EQ(messengerChanges, 0) << "a service that does not start automatically is left alone";
+
+  messengerAutomatic = true;
+  set("options", "disable_animated_ads", "0");
+  set("options", "disable_script_errors", "0");
+  errorDialog = "yes";
+  settings->ApplyAll(false, "options", false);
+  EXPECT_EQ(animations, "yes");
+  EXPECT_EQ(debugger, "no");
+  EXPECT_EQ(errorDialog, "yes");
+  EXPECT_FALSE(messengerAutomatic) << "switched off at loading as well as on Apply";
+  EXPECT_EQ(messengerChanges, 1);
+
+  set("options", "disable_messenger_ads", "0");
+  settings->ApplyAll(false, "options", false);
+  EXPECT_TRUE(messengerAutomatic);
+  st.platformClass = 1;  // the 9x family has no such service
+  set("options", "disable_messenger_ads", "-1");
+  settings->ApplyAll(false, "options", false);
+  EXPECT_TRUE(messengerAutomatic);
+  EXPECT_EQ(messengerChanges, 2);
 }
 
 }  // namespace
