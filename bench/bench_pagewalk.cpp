@@ -121,7 +121,6 @@ class PageBrowser : public platform::IWebBrowser {
   std::string status;
 };
 
-
 std::string Rule(const std::string& link, const std::string& site, const std::string& type, bool learned) {
   return "\t<links><link>" + link + "</link><type>" + type + "</type><site>" + site +
          "</site><count>1</count><add_time></add_time><auto_added>" + (learned ? "Yes" : "") +

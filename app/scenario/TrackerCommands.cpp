@@ -5,8 +5,8 @@
 
 #include "browser/clsIEcollection.h"
 #include "common/Text.h"
-#include "scenario/Format.h"
 #include "scenario/BrowserRefs.h"
+#include "scenario/Format.h"
 #include "scenario/Runner.h"
 #include "scenario/ShellStandIns.h"
 #include "scenario/ShellState.h"
@@ -62,7 +62,8 @@ browser::clsIEcollection& needTracker(Runner& r) {
 void trackerShow(Runner& r, const Statement&) {
   auto& t = needTracker(r);
   r.say("tracker", std::to_string(t.Count()) + " handlers, keys " + Transcript::quote(t.KeyList()) + ", active " +
-                       Transcript::quote(t.ActiveBrowsers()) + ", pending close " + Transcript::quote(t.PendingClose()));
+                       Transcript::quote(t.ActiveBrowsers()) + ", pending close " +
+                       Transcript::quote(t.PendingClose()));
 }
 
 void trackerHandler(Runner& r, const Statement& s) {

@@ -24,7 +24,8 @@ class BrowserHost : public browser::IBrowserHost {
   // Gives the host a one-shot event timer of 100 ms, as the main window has.
   void withEventTimer() {
     if (platform_) {
-      eventTimer = platform_->loop.createTimer("tmrEvent", [] {}, true);
+      eventTimer = platform_->loop.createTimer(
+          "tmrEvent", [] {}, true);
       eventTimer->setInterval(100);
     }
   }

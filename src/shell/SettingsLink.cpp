@@ -58,7 +58,8 @@ config::SettingsHost hostOf(basMain& program) {
   };
   h.startPage = [&program] { return program.StartPage(); };
   auto browserUtilities = [&program] {
-    return browser::IEUtilities{program.Platform(), program.State(), [&program] { return program.System().MouseClick(); }};
+    return browser::IEUtilities{program.Platform(), program.State(),
+                                [&program] { return program.System().MouseClick(); }};
   };
   h.playAnimations = [browserUtilities] {
     auto ie = browserUtilities();
