@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,7 @@ struct Rig {
   std::unique_ptr<cdp::CdpBrowsers> browsers;
   std::shared_ptr<cdp::CdpBrowser> page;
   std::vector<double> answers;  // ms from a paused request to its answer
+  std::vector<double> edits;    // ms from an edit through the tree until the page shows it
 
   Rig() {
     cdp::CdpBrowsers::Options o;
@@ -99,16 +101,30 @@ void BM_EditRoundTrip(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     std::string v = std::to_string(++n);
+    auto started = std::chrono::steady_clock::now();
     el->setAttribute("data-n", v);
     // The next command's reply comes after the edit was made in the page.
     auto back =
         c.call("Runtime.evaluate",
                {{"expression", "document.getElementById('layer500').getAttribute('data-n')"}, {"returnByValue", true}},
                r->page->session());
-    if (!back || (*back)["result"].value("value", "") != v) state.SkipWithError("the edit did not reach the page");
+    if (!back || (*back)["result"].value("value", "") != v) {
+      state.SkipWithError("the edit did not reach the page");
+      break;
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    r->edits.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
   }
 }
-BENCHMARK(BM_EditRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+double median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 struct Canceller : platform::IWebBrowserEvents {
   void BeforeNavigate2(platform::BeforeNavigate2Args& a) override { a.cancel = true; }
@@ -130,11 +146,7 @@ void BM_CancelAnswer(benchmark::State& state) {
     }
     state.SetIterationTime(r->answers.back() / 1000.0);
   }
-  if (!r->answers.empty()) {
-    auto a = r->answers;
-    std::sort(a.begin(), a.end());
-    state.counters["median_ms"] = a[a.size() / 2];
-  }
+  if (!r->answers.empty()) state.counters["median_ms"] = median(r->answers);
 }
 BENCHMARK(BM_CancelAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -149,7 +161,19 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  printRatio(reporter, "BM_MirrorWholePage/iterations:10", "BM_BrowserDocumentFetch/iterations:10");
+  printRatio(reporter, "BM_MirrorWholePage/iterations:10", "BM_BrowserDocumentFetch/iterations:10",
+             "(target: within 1.5)");
+  if (auto* r = rig()) {
+    // Each figure is the median of every measurement of the run.
+    if (!r->edits.empty())
+      std::printf("edit round trip (an edit through the tree until the page shows it): median %.3f ms over %zu\n",
+                  median(r->edits), r->edits.size());
+    if (!r->answers.empty())
+      std::printf(
+          "answer to a cancel decision (paused request to answer sent): median %.3f ms over %zu "
+          "(target: within 5 ms)\n",
+          median(r->answers), r->answers.size());
+  }
   benchmark::Shutdown();
   delete rig();
   return 0;

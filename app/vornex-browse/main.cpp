@@ -1,10 +1,10 @@
-// vornex-browse: opens a page in the real browser (Chromium, watched over the DevTools pipe) and
-// lets the ad-control decision judge every new window its pages ask for, printing what happened:
-// windows registered and revoked, navigations, completed documents, pop-ups blocked or allowed,
-// the status text shown, and the rules learned. The browser-window tracker and the pop-up
-// decision of the running program are not built yet, so this command asks the ad-control
-// decision itself: a new window that the user did not click for, or that a rule blocks, is
-// cancelled before its request is made.
+// vornex-browse: opens a page in the real browser (Chromium, watched over the DevTools pipe) with
+// the program running around it, as it runs on the desktop (without its tray, dialogs and notifier
+// window), and prints what happened: windows registered and revoked, navigations, completed
+// documents, pop-ups blocked or allowed by the handler's pop-up decision, the status text shown,
+// and the rules learned. Every window the browser reports gets its handler from the program's
+// tracker, so a new window that the page opened by itself, or that a rule blocks, is cancelled
+// before its request is made.
 //
 //   vornex-browse [--show] [--seconds N] [--data FOLDER] URL
 //   vornex-browse --demo        serves a page that opens a pop-up as it loads, on the loopback;
@@ -24,12 +24,26 @@
 #include <thread>
 #include <vector>
 
-#include "browser/basIE_Allowed.h"
+#include "notifier/frmPopQ.h"
 #include "platform/cdp/CdpBrowsers.h"
+#include "platform/cdp/CdpProcesses.h"
+#include "platform/posix/HeadlessDialogs.h"
+#include "platform/posix/HeadlessInput.h"
+#include "platform/posix/HeadlessNotifierView.h"
+#include "platform/posix/HeadlessSound.h"
+#include "platform/posix/HeadlessTray.h"
+#include "platform/posix/HeadlessWindows.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFiles.h"
 #include "platform/posix/PosixFolders.h"
 #include "platform/posix/PosixLoop.h"
+#include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixRegistry.h"
+#include "platform/posix/PosixSystem.h"
+#include "shell/NotifierLink.h"
+#include "shell/SettingsLink.h"
+#include "shell/basMain.h"
+#include "shell/frmMM.h"
 #include "state/AppState.h"
 #include "store/clsXMLCol.h"
 #include "store/clsXMLrecordset.h"
@@ -43,54 +57,79 @@ void say(const std::string& who, const std::string& text) {
   std::fflush(stdout);
 }
 
-// The link that names a request: the clicked link's handler text or address, else "[object]".
-std::string popupLink(const platform::ElementPtr& source) {
-  for (auto e = source; e; e = e->parentElement())
-    if (e->tagName() == "A") {
-      auto onclick = e->property("onclick");
-      if (onclick && !onclick->empty()) return *onclick;
-      return e->property("href").value_or("[object]");
-    }
-  return "[object]";
-}
-
-struct Program;
-
-// Watches one window: its events go to the transcript, its new-window requests to the decision.
-struct WindowWatch : platform::IWebBrowserEvents {
-  WindowWatch(Program& p, std::shared_ptr<platform::IWebBrowser> b);
-  Program& program;
-  std::shared_ptr<platform::IWebBrowser> browser;
-  std::string name;
-  platform::Connection connection;
-
-  void BeforeNavigate2(platform::BeforeNavigate2Args& a) override { say(name, "BeforeNavigate2 " + a.url); }
-  void NavigateComplete2(const std::shared_ptr<platform::IBrowserObject>&, const std::string& url) override {
-    say(name, "NavigateComplete2 " + url);
+// The machine as the program sees it here: this machine's clock, files, folders and processes,
+// the settings store in files of this run, the watched Chromium, and no desktop (dialogs, sounds
+// and the tray are told on standard output).
+struct BrowsePlatform {
+  explicit BrowsePlatform(const std::filesystem::path& work, cdp::CdpBrowsers::Options o)
+      : loop(clock),
+        windows(loop, processes.currentProcessId()),
+        registry(posix::PosixRegistry::filesUnder((work / "config").string(), (work / "machine").string())),
+        browsers(loop, o),
+        browserProcesses(processes, browsers, o.launch.program),
+        notifierViews(windows),
+        platform{clock, loop,   input,    dialogs,  windows, folders,       files,  browserProcesses,
+                 sound, system, registry, browsers, tray,    notifierViews, nullptr} {
+    processes.setExitHandler([this](int code) { loop.quit(code); });
   }
-  void DocumentComplete(const std::shared_ptr<platform::IBrowserObject>& p, const std::string& url) override {
-    say(name, std::string("DocumentComplete ") + (p->typeName() == "IWebBrowser2" ? "" : "(frame) ") + url);
-  }
-  void NewWindow2(platform::NewWindow2Args& a) override;
-  void OnQuit() override { say(name, "OnQuit"); }
+  static void log(const std::string& line) { say("desktop", line); }
+
+  posix::PosixClock clock;
+  posix::PosixLoop loop;
+  posix::HeadlessInput input;
+  posix::HeadlessDialogs dialogs{log};
+  posix::PosixProcesses processes;
+  posix::HeadlessWindows windows;
+  posix::PosixFolders folders;
+  posix::PosixFiles files;
+  posix::HeadlessSound sound{log};
+  posix::PosixSystem system;
+  posix::PosixRegistry registry;
+  cdp::CdpBrowsers browsers;
+  cdp::CdpProcesses browserProcesses;
+  posix::HeadlessTray tray{log};
+  posix::HeadlessNotifierViews notifierViews;
+  platform::Platform platform;
 };
 
-struct Program : platform::IShellWindowsEvents {
-  cdp::CdpBrowsers& browsers;
-  std::shared_ptr<platform::IShellWindows> shell;
-  platform::Connection link;
-  browser::AdControl& ad;
-  state::AppState& state;
-  std::map<platform::WindowHandle, std::unique_ptr<WindowWatch>> watched;
+struct Watch;
 
-  Program(cdp::CdpBrowsers& b, browser::AdControl& a, state::AppState& s) : browsers(b), ad(a), state(s) {
-    shell = browsers.shellWindows();
-    link = shell->connect(*this);
+// Tells what happens in every window: it watches beside the program's own handlers, and hears
+// each event after them, so it sees their decisions.
+struct Watch : platform::IShellWindowsEvents {
+  struct Window : platform::IWebBrowserEvents {
+    Window(std::shared_ptr<platform::IWebBrowser> b)
+        : browser(std::move(b)), name("window " + std::to_string(browser->hwnd())) {
+      connection = browser->connect(*this);
+    }
+    std::shared_ptr<platform::IWebBrowser> browser;
+    std::string name;
+    platform::Connection connection;
+
+    void BeforeNavigate2(platform::BeforeNavigate2Args& a) override {
+      say(name, "BeforeNavigate2 " + a.url + (a.cancel ? " (cancelled)" : ""));
+    }
+    void NavigateComplete2(const std::shared_ptr<platform::IBrowserObject>&, const std::string& url) override {
+      say(name, "NavigateComplete2 " + url);
+    }
+    void DocumentComplete(const std::shared_ptr<platform::IBrowserObject>& p, const std::string& url) override {
+      say(name, std::string("DocumentComplete ") + (p->typeName() == "IWebBrowser2" ? "" : "(frame) ") + url);
+    }
+    void NewWindow2(platform::NewWindow2Args& a) override {
+      say(name, std::string("NewWindow2: the pop-up is ") + (a.cancel ? "blocked" : "allowed"));
+      std::string status = browser->statusText();
+      if (!status.empty()) say(name, "status text: " + status);
+    }
+    void OnQuit() override { say(name, "OnQuit"); }
+  };
+
+  explicit Watch(platform::IBrowsers& b) : shell(b.shellWindows()) {
+    if (shell) link = shell->connect(*this);
   }
   void WindowRegistered(long) override {
     for (const auto& w : shell->items())
       if (!watched.count(w->hwnd())) {
-        auto watch = std::make_unique<WindowWatch>(*this, w);
+        auto watch = std::make_unique<Window>(w);
         say(watch->name, "registered (" + std::to_string(shell->count()) + " open)");
         watched[w->hwnd()] = std::move(watch);
       }
@@ -104,40 +143,10 @@ struct Program : platform::IShellWindowsEvents {
         ++it;
       }
   }
+  std::shared_ptr<platform::IShellWindows> shell;
+  platform::Connection link;
+  std::map<platform::WindowHandle, std::unique_ptr<Window>> watched;
 };
-
-WindowWatch::WindowWatch(Program& p, std::shared_ptr<platform::IWebBrowser> b)
-    : program(p), browser(std::move(b)), name("window " + std::to_string(browser->hwnd())) {
-  connection = browser->connect(*this);
-}
-
-void WindowWatch::NewWindow2(platform::NewWindow2Args& a) {
-  auto doc = browser->document();
-  auto win = doc ? doc->parentWindow() : nullptr;
-  auto event = win ? win->event() : nullptr;
-  std::string type = event ? event->type() : "";
-  bool clicked = type == "click";
-  std::string link = popupLink(clicked ? event->srcElement() : nullptr);
-  std::string site = doc ? doc->domain() : browser->locationURL();
-  say(name, "NewWindow2 (page event: " + (type.empty() ? std::string("none") : type) + ", link " + link + ")");
-  std::string none;
-  std::int32_t rule = browser::Allowed(program.ad, link, site, none, "");
-  bool block = rule == browser::kBlockedByRule || (rule != browser::kAllowedByRule && !clicked);
-  std::string action = block ? "Block" : "Allow";
-  browser::Allowed(program.ad, link, site, action, "");
-  if (!block) {
-    say(name, "pop-up allowed: " + link + " on " + site);
-    return;
-  }
-  a.cancel = true;
-  auto& popup = program.state.annoyances[0];
-  ++popup.counter;
-  std::string status = std::string(state::kAppTitle) + " action '" + popup.label + " (" +
-                       std::to_string(popup.counter) + ") - ' Hold 'CTRL' key down to disable.";
-  browser->setStatusText(status);
-  say(name, "pop-up blocked: " + link + " on " + site);
-  say(name, "status text: " + status);
-}
 
 constexpr const char* kDemoOpener =
     "<html><head><title>A page with a pop-up</title></head>"
@@ -172,15 +181,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vornex-browse: Chromium is not installed (/usr/bin/chromium)\n");
     return demo ? 77 : 1;
   }
-  // The rule documents live in a folder of this run unless one is named, so that trying the
-  // command leaves the user's own rules alone.
+  // The rule documents live in a folder of this run unless one is named, and the settings store and
+  // the start-at-login entry always do, so that trying the command leaves the user's own alone.
   std::filesystem::path work = std::filesystem::temp_directory_path() / ("vornex-browse-" + std::to_string(getpid()));
   if (data.empty()) {
     data = (work / "data").string();
     ownData = true;
   }
   std::filesystem::create_directories(data);
+  std::filesystem::create_directories(work / "config");
   setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
 
   // The loopback page of the demonstration.
   std::unique_ptr<httplib::Server> server;
@@ -204,40 +215,48 @@ int main(int argc, char** argv) {
     url = "http://127.0.0.1:" + std::to_string(port) + "/";
   }
 
-  posix::PosixClock clock;
-  posix::PosixLoop loop(clock);
-  posix::PosixFiles files;
-  posix::PosixFolders folders;
-  store::clsXMLCol documents(store::StoreContext{files, folders, 2, "browse"});
-  documents.OpenAll(false);
-  auto recordset = std::make_unique<store::clsXMLrecordset>(documents);
-  recordset->Source("adcontrol");
-  recordset->Filter("");
-  state::AppState state;
-  state::fillAnnoyanceTable(state);
-  state.enabled = state.adControlActive = true;
-  state.annoyances[0].enabled = true;
-  browser::AdControl ad{recordset.get(), state, clock, nullptr};
-
   cdp::CdpBrowsers::Options o;
   o.launch.profileFolder = (work / "browser").string();
   o.launch.headless = !show;
-  o.user = "browse";
+  o.user = posix::PosixSystem().loginName();
   int rc = 0;
+  int blocked = 0;
+  std::string user;
   {
-    cdp::CdpBrowsers browsers(loop, o);
-    Program program(browsers, ad, state);
+    BrowsePlatform machine(work, o);
+    platform::Platform& p = machine.platform;
+    shell::basMain program(p, "");
+    shell::NotifierLink notifierLink(program);
+    notifier::frmPopQ notifier(p, program.State(), notifierLink);
+    shell::SettingsLink settings(program);
+    shell::ProgramParts parts;
+    parts.notifier = &notifier;
+    parts.settings = &settings;
+    program.Connect(parts);
+    program.Main();
+    if (program.Ended()) {
+      say("program", "ended at start");
+      return 1;
+    }
+    // The program's first tick attaches its tracker; this command's watch comes after it.
+    p.loop.sleepPumping(300);
+    Watch watch(p.browsers);
     say("browser", "opening " + url);
-    if (browsers.open(url) == 0) {
-      say("browser", "could not open the page: " + browsers.lastError());
+    if (machine.browsers.open(url) == 0) {
+      say("browser", "could not open the page: " + machine.browsers.lastError());
       rc = 1;
     } else {
-      loop.sleepPumping(seconds * 1000);
-      for (const auto& w : program.shell->items())
+      p.loop.sleepPumping(seconds * 1000);
+      for (const auto& w : watch.shell->items())
         say("window " + std::to_string(w->hwnd()), "shows " + w->locationURL());
     }
-    browsers.shutdown();
+    blocked = program.State().annoyances[state::kPopUp].counter;
+    // Closing the main window shuts the program down: its documents are written.
+    if (shell::frmMM* main = program.MainWindow()) p.windows.postClose(main->hWnd());
+    machine.loop.run();
+    machine.browsers.shutdown();
   }
+  std::error_code ec;
   bool reached = false;
   if (demo) {
     std::lock_guard<std::mutex> g(servedMutex);
@@ -246,6 +265,16 @@ int main(int argc, char** argv) {
     server->stop();
     serving.join();
   }
+  // What the program learned, from the document it wrote (named after the user it ran for).
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(data) / state::kAppTitle, ec)) {
+    std::string name = f.path().filename().string();
+    const std::string suffix = "_adcontrol.xml";
+    if (name.size() > suffix.size() && name.ends_with(suffix)) user = name.substr(0, name.size() - suffix.size());
+  }
+  posix::PosixFiles files;
+  posix::PosixFolders folders;
+  store::clsXMLCol documents(store::StoreContext{files, folders, 2, user});
+  documents.OpenAll(false);
   store::clsXMLrecordset learned(documents);
   learned.Source("adcontrol");
   learned.Filter("auto_added='Yes'");
@@ -255,16 +284,15 @@ int main(int argc, char** argv) {
                          ", action " + learned.GetField("action"));
     if (learned.GetField("action") == "Block") ++blockRules;
   }
-  recordset.reset();
-  documents.SaveAll();
-  std::error_code ec;
   std::filesystem::remove_all(work / "browser", ec);
+  std::filesystem::remove_all(work / "config", ec);
+  std::filesystem::remove_all(work / "machine", ec);
   if (demo && ownData) {
     std::filesystem::remove_all(work, ec);
     say("adcontrol", "the rules of this demonstration are not kept");
   } else {
     say("adcontrol", "rules saved in " + data);
   }
-  if (demo && (reached || state.annoyances[0].counter < 1 || blockRules < 1)) rc = 1;
+  if (demo && (reached || blocked < 1 || blockRules < 1)) rc = 1;
   return rc;
 }

@@ -1,21 +1,30 @@
 // vornex: the resident program on a Linux desktop. It shows its tray icon, watches the browser,
 // and stays until "Exit" in the tray menu or `vornex quit`. A second start hands over to the
 // running one.
+//
+// The browser it watches is a Chromium of its own, started when an address is first opened through
+// the program (`vornex open URL`, the default-browser entry). The environment may choose it:
+//   VORNEX_BROWSER            the Chromium program (default /usr/bin/chromium)
+//   VORNEX_BROWSER_PROFILE    its profile folder (default: "Browser" in the program's data folder)
+//   VORNEX_BROWSER_HEADLESS   "1": without windows on the screen (for tests and servers)
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browser/basIE_Utilities.h"
 #include "common/Text.h"
 #include "notifier/frmPopQ.h"
-#include "platform/posix/HeadlessBrowsers.h"
+#include "platform/posix/PosixFolders.h"
+#include "platform/posix/PosixSystem.h"
 #include "platform/qt/QtPlatform.h"
 #include "shell/NotifierLink.h"
 #include "shell/SettingsLink.h"
 #include "shell/basMain.h"
+#include "state/AppState.h"
 
 using namespace vornex;
 
@@ -37,6 +46,26 @@ bool acceptableAddress(const std::string& url) {
   for (unsigned char c : url)
     if (c < 0x20 || c == 0x7f) return false;
   return true;
+}
+
+std::string environment(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : fallback;
+}
+
+// The watched browser, as the environment chooses it; none when it would have no profile folder of
+// its own (Chromium would take the user's everyday profile instead).
+std::optional<cdp::CdpBrowsers::Options> browserOptions() {
+  posix::PosixFolders folders;
+  cdp::CdpBrowsers::Options o;
+  o.launch.program = environment("VORNEX_BROWSER", o.launch.program);
+  std::string data = folders.specialFolder(platform::kLocalAppData);
+  o.launch.profileFolder =
+      environment("VORNEX_BROWSER_PROFILE", data.empty() ? std::string() : data + "/" + state::kAppTitle + "/Browser");
+  if (o.launch.profileFolder.empty()) return std::nullopt;
+  o.launch.headless = environment("VORNEX_BROWSER_HEADLESS", "") == "1";
+  o.user = posix::PosixSystem().loginName();
+  return o;
 }
 
 bool haveDesktop() {
@@ -88,8 +117,9 @@ int main(int argc, char** argv) {
   };
   phase("desktop toolkit up");
 
-  posix::HeadlessBrowsers browsers;
-  qt::QtPlatform desktop({}, browsers);
+  qt::QtPlatform::Options options;
+  options.browser = browserOptions();
+  qt::QtPlatform desktop(std::move(options));
   platform::Platform& p = desktop.platform();
 
   // An address for the running instance goes to it, and this start is done.

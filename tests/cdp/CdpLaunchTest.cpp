@@ -3,7 +3,11 @@
 // root), and a browser that can't be started.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/posix/PosixClock.h"
@@ -57,3 +61,35 @@ TEST(CdpLaunchTest, ABrowserThatCantBeStartedOpensNoWindow) {
 }
 
 }  // namespace
+
+TEST(CdpLaunchTest, TheVersionNumberInTheBrowsersAnswer) {
+  struct Case {
+    const char* text;
+    const char* version;
+  } cases[] = {
+      {"Chromium 156.0.8078.129 built on Debian GNU/Linux 12 (bookworm)\n", "156.0.8078.129"},
+      {"Google Chrome 120.0.6099.71 \n", "120.0.6099.71"},
+      {" 156.0.8078.129", "156.0.8078.129"},
+      {"Chromium2 9 built", ""},
+      {"no version here", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vornex::cdp::versionNumberIn(c.text), c.version) << c.text;
+}
+
+TEST(CdpLaunchTest, TheVersionComesFromTheProfileElseFromTheProgram) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vornex-version-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  vornex::cdp::LaunchOptions o;
+  o.program = (dir / "no-such-browser").string();
+  o.profileFolder = dir.string();
+  EXPECT_EQ(vornex::cdp::browserVersion(o), "") << "neither a profile note nor a program";
+  std::ofstream(dir / "Last Version") << "156.0.8078.129";
+  EXPECT_EQ(vornex::cdp::browserVersion(o), "156.0.8078.129");
+  // A program that answers --version as Chromium does.
+  std::filesystem::remove(dir / "Last Version");
+  std::ofstream(o.program) << "#!/bin/sh\necho 'Chromium 99.1.2.3 built on Debian'\n";
+  std::filesystem::permissions(o.program, std::filesystem::perms::owner_all);
+  EXPECT_EQ(vornex::cdp::browserVersion(o), "99.1.2.3");
+  std::filesystem::remove_all(dir);
+}

@@ -39,6 +39,12 @@ struct LaunchOptions {
 // The command line a launch uses (without the program).
 std::vector<std::string> chromiumArguments(const LaunchOptions& o, bool runningAsRoot);
 
+// The version of the browser a launch starts ("156.0.8078.129"): what it wrote into its profile
+// when it last ran, else what the program answers to --version; empty when neither tells.
+std::string browserVersion(const LaunchOptions& o);
+// The version number in a text such as "Chromium 156.0.8078.129 built on Debian"; empty when none.
+std::string versionNumberIn(const std::string& text);
+
 class CdpConnection {
  public:
   // method, params, session id ("" for the browser's own connection).

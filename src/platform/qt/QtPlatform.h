@@ -2,7 +2,12 @@
 // Everything the program needs on a Linux desktop: the toolkit's event loop, tray icon, dialogs,
 // the X11 window, key and mouse services, sounds through the sound server, with the real clock,
 // files, folders, settings store, processes, system facts and single-instance channel of this
-// machine. The browser side is handed in: the watched browser where there is one.
+// machine, and the browser the program watches: a Chromium it starts and owns, talking over the
+// DevTools pipe, when it is asked for one; else no browser window is watched.
+//
+// The browser's adapter runs on the toolkit's loop, so it is made here, after the loop and before
+// anything that hands it out. Addresses the program opens (the default browser, an address opened
+// with its associated program) then open windows of that browser.
 //
 // The application object must exist before this and outlive it.
 #include <functional>
@@ -11,7 +16,9 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/posix/HeadlessNotifierView.h"
+#include "platform/cdp/CdpBrowsers.h"
+#include "platform/cdp/CdpProcesses.h"
+#include "platform/posix/HeadlessBrowsers.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFiles.h"
 #include "platform/posix/PosixFolders.h"
@@ -19,10 +26,12 @@
 #include "platform/posix/PosixRegistry.h"
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/PosixSystem.h"
+#include "platform/qt/BrowserFactsRegistry.h"
 #include "platform/qt/PulseSound.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtInput.h"
 #include "platform/qt/QtLoop.h"
+#include "platform/qt/QtNotifierView.h"
 #include "platform/qt/QtTray.h"
 #include "platform/qt/QtWindows.h"
 #include "platform/qt/X11Desktop.h"
@@ -36,8 +45,10 @@ class QtPlatform {
     std::string instanceFolder;
     // The settings store's files; unset: under the desktop's settings folders.
     std::optional<posix::PosixRegistry::Files> registryFiles;
+    // The watched browser; unset: none is watched (no browser windows, no cookies, no cache).
+    std::optional<cdp::CdpBrowsers::Options> browser;
   };
-  QtPlatform(Options options, platform::IBrowsers& browsers);
+  explicit QtPlatform(Options options);
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
@@ -45,6 +56,8 @@ class QtPlatform {
   QtLoop& loop() { return loop_; }
   QtTray& tray() { return tray_; }
   X11Desktop& x11() { return x11_; }
+  // The watched browser, or null when none is.
+  cdp::CdpBrowsers* browser() { return browser_.get(); }
   // On a Wayland session the other programs' windows are out of reach (see the README).
   bool otherWindowsInReach() const { return x11_.connected(); }
 
@@ -66,10 +79,12 @@ class QtPlatform {
   PulseSound sound_;
   posix::PosixSystem system_;
   posix::PosixRegistry registry_;
+  BrowserFactsRegistry browserFacts_;
   QtTray tray_;
-  // Until the desktop draws a notifier window of its own, the notifier keeps its lines and place
-  // in a window nobody sees.
-  posix::HeadlessNotifierViews notifierViews_;
+  posix::HeadlessBrowsers noBrowser_;
+  std::unique_ptr<cdp::CdpBrowsers> browser_;
+  std::unique_ptr<cdp::CdpProcesses> browserProcesses_;
+  QtNotifierViews notifierViews_;
   std::unique_ptr<posix::PosixSingleInstance> singleInstance_;
   platform::Platform platform_;
 };

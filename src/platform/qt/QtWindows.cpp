@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace vornex::qt {
 
@@ -15,7 +16,54 @@ QtWindows::QtWindows(platform::IMessageLoop& loop, platform::ProcessId self, X11
 
 WindowHandle QtWindows::createWindow(const platform::WindowSpec& spec) { return own_.createWindow(spec); }
 void QtWindows::destroyWindow(WindowHandle w) {
-  if (own(w)) own_.destroyWindow(w);
+  if (!own(w)) return;
+  if (auto it = widgets_.find(w); it != widgets_.end()) {
+    it->second.widget->hide();
+    widgets_.erase(it);
+  }
+  own_.destroyWindow(w);
+}
+
+void QtWindows::bindWidget(WindowHandle w, QWidget* widget) {
+  if (!own(w) || !own_.exists(w) || !widget) return;
+  widgets_[w] = Bound{widget, false, -1};
+  syncWidget(w);
+}
+
+void QtWindows::unbindWidget(WindowHandle w) { widgets_.erase(w); }
+
+void QtWindows::widgetMoved(WindowHandle w, const Rect& pixels) {
+  if (own(w)) own_.moveWindow(w, pixels);
+}
+
+void QtWindows::syncWidget(WindowHandle w) {
+  auto it = widgets_.find(w);
+  if (it == widgets_.end()) return;
+  Bound& b = it->second;
+  QWidget* widget = b.widget;
+  Rect r = own_.windowRect(w);
+  QRect want(r.left, r.top, std::max(r.width, 1), std::max(r.height, 1));
+  if (widget->geometry() != want) widget->setGeometry(want);
+  int level = own_.opacity(w);
+  if (level != b.opacity) {
+    b.opacity = level;
+    // The toolkit sets the window manager's opacity property; 0 is plainly opaque.
+    widget->setWindowOpacity(level <= 0 || level >= 255 ? 1.0 : level / 255.0);
+  }
+  bool topmost = own_.isTopmost(w);
+  bool visible = own_.isVisible(w);
+  if (!widget->isVisible()) {
+    // The layer a window is mapped in comes with it.
+    if (static_cast<bool>(widget->windowFlags() & Qt::WindowStaysOnTopHint) != topmost)
+      widget->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+  } else if (topmost != b.topmost && x11_.connected()) {
+    // A mapped window changes layer through the window manager; changing its flags would unmap it.
+    x11_.setAbove(static_cast<WindowHandle>(widget->winId()), topmost);
+  }
+  b.topmost = topmost;
+  if (visible && !widget->isVisible()) widget->show();
+  else if (!visible && widget->isVisible()) widget->hide();
+  if (visible && topmost) widget->raise();
 }
 
 std::vector<WindowHandle> QtWindows::topLevelWindows() const {
@@ -39,7 +87,11 @@ bool QtWindows::isVisible(WindowHandle w) const { return own(w) ? own_.isVisible
 bool QtWindows::isTopmost(WindowHandle w) const { return own(w) ? own_.isTopmost(w) : x11_.isAbove(w); }
 
 bool QtWindows::show(WindowHandle w, platform::ShowCommand how) {
-  if (own(w)) return own_.show(w, how);
+  if (own(w)) {
+    bool done = own_.show(w, how);
+    syncWidget(w);
+    return done;
+  }
   if (!x11_.isClient(w)) return false;
   switch (how) {
     case platform::ShowCommand::Hide: return x11_.unmap(w);
@@ -52,7 +104,11 @@ bool QtWindows::show(WindowHandle w, platform::ShowCommand how) {
 }
 
 bool QtWindows::setZOrder(WindowHandle w, WindowHandle insertAfter) {
-  if (own(w)) return own_.setZOrder(w, insertAfter);
+  if (own(w)) {
+    bool done = own_.setZOrder(w, insertAfter);
+    syncWidget(w);
+    return done;
+  }
   if (!x11_.isClient(w)) return false;
   if (insertAfter == -1) return x11_.setAbove(w, true) && x11_.raise(w);
   if (insertAfter == -2) return x11_.setAbove(w, false);
@@ -61,7 +117,11 @@ bool QtWindows::setZOrder(WindowHandle w, WindowHandle insertAfter) {
 }
 
 bool QtWindows::setForeground(WindowHandle w) {
-  if (own(w)) return own_.setForeground(w);
+  if (own(w)) {
+    bool done = own_.setForeground(w);
+    syncWidget(w);
+    return done;
+  }
   return x11_.isClient(w) && x11_.activate(w);
 }
 
@@ -81,14 +141,22 @@ bool QtWindows::postClose(WindowHandle w) {
 bool QtWindows::sendText(WindowHandle w, const std::string& text) { return own(w) && own_.sendText(w, text); }
 
 bool QtWindows::setOpacity(WindowHandle w, int level) {
-  if (own(w)) return own_.setOpacity(w, level);
+  if (own(w)) {
+    bool done = own_.setOpacity(w, level);
+    syncWidget(w);
+    return done;
+  }
   return x11_.isClient(w) && x11_.setOpacity(w, level);
 }
 int QtWindows::opacity(WindowHandle w) const { return own(w) ? own_.opacity(w) : x11_.opacity(w); }
 
 Rect QtWindows::windowRect(WindowHandle w) const { return own(w) ? own_.windowRect(w) : x11_.geometry(w); }
 bool QtWindows::moveWindow(WindowHandle w, const Rect& r) {
-  if (own(w)) return own_.moveWindow(w, r);
+  if (own(w)) {
+    bool done = own_.moveWindow(w, r);
+    syncWidget(w);
+    return done;
+  }
   return x11_.isClient(w) && x11_.moveResize(w, r);
 }
 

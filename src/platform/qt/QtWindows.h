@@ -3,10 +3,14 @@
 // its forms create) kept as its own table, and every other program's top-level windows as the X
 // window manager lists them. Own windows have handles far above any X window id, so a handle
 // says which kind it is. Without an X display only the program's own windows are seen.
+#include <map>
+
 #include "platform/IMessageLoop.h"
 #include "platform/IWindows.h"
 #include "platform/posix/HeadlessWindows.h"
 #include "platform/qt/X11Desktop.h"
+
+class QWidget;
 
 namespace vornex::qt {
 
@@ -50,12 +54,29 @@ class QtWindows : public platform::IWindows {
   // The task bar as the difference of screen and work area.
   static platform::Rect panelOf(const platform::Rect& screen, const platform::Rect& work);
 
+  // A window of the program's own that the desktop draws: from now on its showing and hiding, place
+  // and size, topmost state and opacity reach the widget as the program sets them. Unbind before the
+  // widget goes.
+  void bindWidget(platform::WindowHandle w, QWidget* widget);
+  void unbindWidget(platform::WindowHandle w);
+  // The window's widget took a place or size from the user (or the window manager): the table
+  // learns it without the widget being told again.
+  void widgetMoved(platform::WindowHandle w, const platform::Rect& pixels);
+
  private:
+  // Brings a bound widget in line with the window's state in the table.
+  void syncWidget(platform::WindowHandle w);
   bool own(platform::WindowHandle w) const { return w >= kFirstOwnHandle; }
   static constexpr platform::WindowHandle kFirstOwnHandle = platform::WindowHandle{1} << 40;
 
   posix::HeadlessWindows own_;
   X11Desktop& x11_;
+  struct Bound {
+    QWidget* widget = nullptr;
+    bool topmost = false;
+    int opacity = -1;
+  };
+  std::map<platform::WindowHandle, Bound> widgets_;
 };
 
 }  // namespace vornex::qt
