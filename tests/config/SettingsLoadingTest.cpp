@@ -67,16 +67,17 @@ TEST_F(SettingsLoadingTest, OnlyTheNamedDocumentIsApplied) {
 TEST_F(SettingsLoadingTest, SavingAppliesAndTheModeFollowsUnlessBusy) {
   open("-1");
   auto s = settings();
+  st.enabled = true;  // as the document says: saving runs no guarded command for it
   st.busy = true;
   st.appliedModeLabel = "Disable";
   s->SaveSettings("configure", false);
-  EXPECT_TRUE(st.enabled);
+  EXPECT_TRUE(st.annoyances[state::kPopUp].enabled) << "the document was applied";
   EXPECT_EQ(modeCalls, 0);
   EXPECT_EQ(st.appliedModeLabel, "Disable");
   st.busy = false;
   s->SaveSettings("configure", false);
   EXPECT_TRUE(st.appliedModeLabel.empty()) << "the mode is applied afresh";
-  EXPECT_GE(modeCalls, 2);
+  EXPECT_EQ(modeCalls, 1);
 }
 
 }  // namespace
