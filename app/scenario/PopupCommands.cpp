@@ -15,7 +15,7 @@ using sim::Transcript;
 
 // classify WINDOW TYPE-NAME [focus ID|none]
 void classifyCommand(Runner& r, const Statement& s) {
-  auto b = NeedBrowser(r, s.words[1]);
+  auto b = needBrowser(r, s.words[1]);
   std::string h = std::to_string(b->handle());
   if (s.words.size() == 5) {
     auto d = b->showsPages() ? b->topDocument() : nullptr;

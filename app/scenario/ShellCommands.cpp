@@ -33,7 +33,7 @@ void startProgram(Runner& r, const std::string& commandLine) {
 
 ShellState::Program& running(Runner& r) { return r.ext<ShellState>().needRunning(); }
 
-void programState(Runner& r, const Statement&) {
+void showProgramState(Runner& r, const Statement&) {
   auto& p = running(r);
   auto& a = p.main->State();
   shell::frmMM* frm = p.main->MainWindow();
@@ -141,7 +141,7 @@ void channelSend(Runner& r, platform::WindowHandle from, const std::string& comm
   auto& ch = r.ext<ChannelSender>();
   if (!from) from = ch.sender(*p.process);
   ch.received.clear();
-  r.desk().windows().sendText(frm->txtUserName(), config::EncodeChannelMessage(from, {commands}));
+  r.desk().windows().sendText(frm->txtUserName(), config::encodeChannelMessage(from, {commands}));
   r.desk().loop().pumpPending();
   if (ch.received.empty()) r.say("channel", "no answer");
   for (const auto& a : ch.received) r.say("channel", "answer " + Transcript::quote(a));
@@ -163,7 +163,7 @@ void registerShellCommands(Registry& reg) {
                  running(r);
                  startProgram(r, "quit");
                }},
-              {"state", programState},
+              {"state", showProgramState},
               {"set DOCUMENT TAG VALUE", programSet},
               {"edit DOCUMENT TAG VALUE", programEdit},
               {"counter KEY N", programCounter},

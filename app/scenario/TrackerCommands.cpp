@@ -30,7 +30,7 @@ void openWindow(Runner& r, const Statement& s) {
   }
   if (!o.navigate && !url.empty()) throw ScenarioError("an empty or busy window has no address");
   auto b = r.desk().browsers().open(url, o);
-  NameBrowser(r, s.words[2], b->handle());
+  nameBrowser(r, s.words[2], b->handle());
   if (!o.navigate) r.say("browser", std::to_string(b->handle()) + (o.busy ? " busy" : " empty") + ", no page");
   r.desk().loop().pumpPending();
 }
@@ -39,7 +39,7 @@ void openWindow(Runner& r, const Statement& s) {
 // it; vanish: it goes without a word.
 void closeWindow(Runner& r, const Statement& s) {
   const std::string& verb = s.words[1];
-  auto b = NeedBrowser(r, s.words[2]);
+  auto b = needBrowser(r, s.words[2]);
   const std::string h = std::to_string(b->handle());
   if (verb == "quit-notice") {
     r.say("browser", h + " announces it quits");
@@ -68,7 +68,7 @@ void trackerShow(Runner& r, const Statement&) {
 
 void trackerHandler(Runner& r, const Statement& s) {
   auto& t = needTracker(r);
-  auto b = NeedBrowser(r, s.words[2]);
+  auto b = needBrowser(r, s.words[2]);
   auto h = t.Item(std::to_string(b->handle()));
   if (!h) {
     r.say("tracker", "no handler for window " + std::to_string(b->handle()));
@@ -97,17 +97,17 @@ void trackerSetOpener(Runner& r, const Statement& s) {
   r.say("tracker", "last opener " + Transcript::quote(s.words[3]));
 }
 
-state::AppState& runningState(Runner& r) { return r.ext<ShellState>().needRunning().main->State(); }
+state::AppState& runningProgramState(Runner& r) { return r.ext<ShellState>().needRunning().main->State(); }
 
 void flagsShow(Runner& r, const Statement&) {
-  auto& a = runningState(r);
+  auto& a = runningProgramState(r);
   r.say("program", "pause request " + onOff(a.pauseRequest) + ", cleaned items " + std::to_string(a.cleanedItems) +
                        ", crunch cookies " + onOff(a.crunchCookies) + ", login dialog " + onOff(a.loginDialogOpen) +
                        ", login time " + dateText(a.loginTime) + ", last activity " + dateText(a.lastClickTime));
 }
 
 void flagSwitch(Runner& r, const Statement& s) {
-  auto& a = runningState(r);
+  auto& a = runningProgramState(r);
   const std::string& name = s.words[2];
   bool on = s.words[3] == "on";
   if (name == "pause-request") a.pauseRequest = on;
@@ -117,12 +117,12 @@ void flagSwitch(Runner& r, const Statement& s) {
 }
 
 void flagCleanedItems(Runner& r, const Statement& s) {
-  runningState(r).cleanedItems = static_cast<std::int32_t>(toNumber(s.words[3], "the count"));
+  runningProgramState(r).cleanedItems = static_cast<std::int32_t>(toNumber(s.words[3], "the count"));
   flagsShow(r, s);
 }
 
 void flagTime(Runner& r, const Statement& s) {
-  auto& a = runningState(r);
+  auto& a = runningProgramState(r);
   auto d = DateTime::parse(s.words[3]);
   if (!d) throw ScenarioError("not a date: " + s.words[3]);
   (s.words[2] == "login-time" ? a.loginTime : a.lastClickTime) = *d;

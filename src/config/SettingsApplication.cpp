@@ -81,7 +81,7 @@ bool SettingsApplication::walk(xmlNode* node, bool applyNow, std::string_view do
 
 bool SettingsApplication::ApplySetting(std::string_view key, std::string_view value, bool applyNow,
                                        std::string_view document) {
-  const bool on = IsSettingOn(value);
+  const bool on = isSettingOn(value);
   if (document == "options") {
     if (key == "start_on_boot") {
       if (applyNow && host_.startOnBoot) host_.startOnBoot(on);
@@ -102,7 +102,7 @@ bool SettingsApplication::ApplySetting(std::string_view key, std::string_view va
         else if (!on && !playing) host_.setPlayAnimations("yes");
       }
     } else if (key == "disable_script_errors") {
-      ApplySettingFlags(state_, document, key, value, flagHooks());
+      applySettingFlags(state_, document, key, value, flagHooks());
       if (host_.scriptDebugger && host_.setScriptDebugger && host_.scriptDebugger() != state_.scriptDebuggerWanted) {
         host_.setScriptDebugger(state_.scriptDebuggerWanted);
         if (state_.scriptDebuggerWanted == "yes" && host_.setErrorDialog) host_.setErrorDialog("no");
@@ -113,7 +113,7 @@ bool SettingsApplication::ApplySetting(std::string_view key, std::string_view va
           host_.startPage() != state_.homePage)
         host_.setStartPage(state_.homePage);
     } else {
-      ApplySettingFlags(state_, document, key, value, flagHooks());
+      applySettingFlags(state_, document, key, value, flagHooks());
       // `passwordcontrol` comes before `options`: without this the timer would follow the switch
       // only at the next apply.
       if (key == "enable_tempfolder_cleaning" && host_.setIdleTimer) host_.setIdleTimer(state_.tempFolderCleaning);
@@ -132,7 +132,7 @@ bool SettingsApplication::ApplySetting(std::string_view key, std::string_view va
       // A refusal keeps this kind as it was; the other keys still apply.
       if (on != state_.annoyances[static_cast<std::size_t>(kind)].enabled) ToggleAnnoyance(kind);
     } else {
-      ApplySettingFlags(state_, document, key, value, flagHooks());
+      applySettingFlags(state_, document, key, value, flagHooks());
     }
     if (key == "crunch_cookies" && !state_.crunchCookies && text::contains(state_.resumeItemText, "Cookies")) {
       state_.resumeItemText.clear();
@@ -144,7 +144,7 @@ bool SettingsApplication::ApplySetting(std::string_view key, std::string_view va
     if (key == "username") {
       if (!text::trim(value).empty()) state_.userName = std::string(value);
     } else {
-      ApplySettingFlags(state_, document, key, value, flagHooks());
+      applySettingFlags(state_, document, key, value, flagHooks());
     }
     afterPasswordKey();
   }
@@ -236,7 +236,7 @@ bool SettingsApplication::ChangeCrunch() {
   // Outside the configuration window's commands the user is warned first; the warning switches
   // crunching on when confirmed.
   bool fromConfiguration = host_.processingConfigurationCommands && host_.processingConfigurationCommands();
-  bool warn = host_.readSetting ? IsSettingOn(host_.readSetting("CookieWarning", "True")) : true;
+  bool warn = host_.readSetting ? isSettingOn(host_.readSetting("CookieWarning", "True")) : true;
   if (warn && !fromConfiguration && host_.showCookieWarning) {
     host_.showCookieWarning();
     p_.loop.pumpPending();
