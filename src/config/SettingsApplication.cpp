@@ -158,7 +158,7 @@ void SettingsApplication::afterPasswordKey() {
 }
 
 void SettingsApplication::SaveSettings(const std::string& name, bool save) {
-  state_.cookieListChanged = false;
+  // The cookie-list mark stays: the configuration window's "save" reads it after saving.
   ApplyAll(true, name, save);
   if (state_.busy) return;
   notifier::INotifier* n = notifier();

@@ -215,7 +215,9 @@ TEST_F(SettingsApplicationTest, SavingAppliesThenClosesTheNotifierAndAppliesTheM
   set("options", "show_ad_notifier", "0");
   st.busy = true;
   st.appliedModeLabel = "Disable";
+  st.cookieListChanged = true;
   settings->SaveSettings("", true);
+  EXPECT_TRUE(st.cookieListChanged) << "the configuration window's save reads it afterwards";
   EXPECT_FALSE(logged("CloseNotifier"));
   EXPECT_EQ(st.appliedModeLabel, "Disable");
   st.busy = false;
