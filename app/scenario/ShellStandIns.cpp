@@ -15,7 +15,7 @@ ShellStandIns::ShellStandIns(sim::SimDesktop& desk, sim::SimProcess& process, sh
       configWindows(trackers.report, &process.platform().windows),
       about(trackers.report, &process.platform().windows),
       settings(desk, program),
-      password(desk, process),
+      password(trackers.report),
       programTrackers(desk, program, trackers),
       loginDialogs(trackers.report),
       desk_(desk),
@@ -28,6 +28,12 @@ ShellStandIns::ShellStandIns(sim::SimDesktop& desk, sim::SimProcess& process, sh
     const DateTime now = program_.Platform().clock.now();
     st.loginTime = now;
     st.lastClickTime = now;
+  };
+  password.ask = [this](const std::string& menu) {
+    auto answer =
+        process_.platform().dialogs.messageBox({"Password Protect - Ad Vornex", "Password Required to " + menu,
+                                                platform::MsgButtons::OKCancel, platform::MsgIcon::None, 1});
+    return answer == platform::MsgAnswer::OK;
   };
   cleaning.pause = [this](const std::string& resumeText) { return pauseRun(resumeText); };
   cleaning.onTempFolder = [this] {
@@ -71,14 +77,6 @@ bool ProgramSettings::ToggleEnabled() {
 bool ProgramSettings::ToggleContentFilter() {
   say("Offending Content Control");
   return link_.ToggleContentFilter();
-}
-
-bool PasswordBox::ShowModal(const std::string& menu) {
-  auto answer = process_.platform().dialogs.messageBox({"Password Protect - Ad Vornex", "Password Required to " + menu,
-                                                        platform::MsgButtons::OKCancel, platform::MsgIcon::None, 1});
-  bool given = answer == platform::MsgAnswer::OK;
-  desk_.transcript().line("settings", std::string("password ") + (given ? "given" : "refused"));
-  return given;
 }
 
 }  // namespace vornex::scenario

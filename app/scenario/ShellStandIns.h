@@ -12,9 +12,9 @@
 #include "doubles/Cleaning.h"
 #include "doubles/ConfigWindow.h"
 #include "doubles/LoginDialogs.h"
+#include "doubles/PasswordDialog.h"
 #include "doubles/Tracker.h"
 #include "notifier/frmPopQ.h"
-#include "password/IPasswordDialog.h"
 #include "platform/sim/SimDesktop.h"
 #include "scenario/TrackerStandIns.h"
 #include "shell/NotifierLink.h"
@@ -41,21 +41,6 @@ class ProgramSettings : public config::ISettingsApplication {
   shell::SettingsLink link_;
 };
 
-// The password box that stands for the password dialog.
-class PasswordBox : public password::IPasswordDialog {
- public:
-  PasswordBox(sim::SimDesktop& desk, sim::SimProcess& process) : desk_(desk), process_(process) {}
-  bool ShowModal(const std::string& menu) override;
-  bool IsLoaded() const override { return false; }
-  bool IsShown() const override { return false; }
-  void BringToFront() override {}
-  void Unload() override {}
-
- private:
-  sim::SimDesktop& desk_;
-  sim::SimProcess& process_;
-};
-
 class ShellStandIns {
  public:
   // program: the program the parts serve (it must outlive them).
@@ -76,7 +61,8 @@ class ShellStandIns {
   doubles::ConfigWindows configWindows;
   doubles::AboutWindow about;
   ProgramSettings settings;
-  PasswordBox password;
+  // The password dialog: a message box stands for it (OK gives the password, Cancel refuses it).
+  doubles::PasswordDialog password;
   ProgramTrackers programTrackers;
   // The browser-side password dialog, shown in the transcript and answered by the script.
   doubles::LoginDialogs loginDialogs;

@@ -1,6 +1,7 @@
 #pragma once
 // The double of the password dialog: open and shown as a test sets them, the modal question answered
-// by modalAnswer, telling every call.
+// by the ask hook or else by modalAnswer, telling every call.
+#include <functional>
 #include <string>
 
 #include "doubles/Report.h"
@@ -13,8 +14,9 @@ class PasswordDialog : public password::IPasswordDialog {
   explicit PasswordDialog(Report r) : report(std::move(r)) {}
   bool ShowModal(const std::string& menu) override {
     report.call("password ask " + menu);
-    report.show("password", "asked to " + menu + ": " + (modalAnswer ? "given" : "refused"));
-    return modalAnswer;
+    bool given = ask ? ask(menu) : modalAnswer;
+    report.show("password", "asked to " + menu + ", " + (given ? "given" : "refused"));
+    return given;
   }
   bool IsLoaded() const override { return loaded; }
   bool IsShown() const override { return shown; }
@@ -30,6 +32,7 @@ class PasswordDialog : public password::IPasswordDialog {
   Report report;
   bool loaded = false, shown = false;
   bool modalAnswer = false;
+  std::function<bool(const std::string& menu)> ask;
 };
 
 }  // namespace vornex::doubles
