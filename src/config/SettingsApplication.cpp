@@ -129,8 +129,13 @@ bool SettingsApplication::ApplySetting(std::string_view key, std::string_view va
     } else if (applyNow && key == "block_offending_content") {
       if (on != state_.blockOffendingContent) ok = ToggleContentFilter();
     } else if (int kind = annoyanceOf(state_, key); applyNow && kind >= 0) {
-      // A refusal keeps this kind as it was; the other keys still apply.
-      if (on != state_.annoyances[static_cast<std::size_t>(kind)].enabled) ToggleAnnoyance(kind);
+      // A refusal keeps this kind as it was and the other keys still apply. The document takes the
+      // kept value back: the Apply goes on to save the documents and load them again, which would
+      // otherwise switch the kind without the password.
+      bool& flag = state_.annoyances[static_cast<std::size_t>(kind)].enabled;
+      if (on != flag && !ToggleAnnoyance(kind))
+        if (store::clsXMLdom* d = documents_.GetXMLDoc(std::string(document)))
+          d->value(key, flag ? "-1" : "0");
     } else {
       applySettingFlags(state_, document, key, value, flagHooks());
     }

@@ -124,6 +124,8 @@ TEST_F(SettingsApplicationTest, AnApplyAsksForAGuardedAnnoyanceOnlyWhenItsComman
     EXPECT_EQ(kind(state::kFlash).enabled, c.flashAfter) << c.why;
     EXPECT_TRUE(st.crunchCookies) << c.why << ": the keys after it still apply";
     EXPECT_EQ(logged("password ask access Stop Flash Ads"), c.protectedStats) << c.why;
+    // What is saved and loaded again after the Apply is what was granted.
+    EXPECT_EQ(col->GetXMLDoc("configure")->value("stop_flash_ads"), c.flashAfter ? "-1" : "0") << c.why;
   }
 }
 
