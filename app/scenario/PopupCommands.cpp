@@ -29,15 +29,15 @@ void classifyCommand(Runner& r, const Statement& s) {
     }
   }
   browser::clshtmlObjects c;
-  c.setBrowser(b);
-  c.setTypeName(s.words[2]);
+  c.SetBrowser(b);
+  c.SetTypeName(s.words[2]);
   std::string method = "My" + s.words[2];
   if (!c.CallByName(method)) {
     r.say("classify", h + " " + method + ": no such method, no answer");
     return;
   }
   r.say("classify",
-        h + " " + method + " -> " + Transcript::quote(c.link()) + (c.foundInside() ? ", found inside" : ""));
+        h + " " + method + " -> " + Transcript::quote(c.Link()) + (c.FoundInside() ? ", found inside" : ""));
 }
 
 }  // namespace
