@@ -134,8 +134,7 @@ bool SettingsApplication::ApplySetting(std::string_view key, std::string_view va
       // otherwise switch the kind without the password.
       bool& flag = state_.annoyances[static_cast<std::size_t>(kind)].enabled;
       if (on != flag && !ToggleAnnoyance(kind))
-        if (store::clsXMLdom* d = documents_.GetXMLDoc(std::string(document)))
-          d->value(key, flag ? "-1" : "0");
+        if (store::clsXMLdom* d = documents_.GetXMLDoc(std::string(document))) d->value(key, flag ? "-1" : "0");
     } else {
       applySettingFlags(state_, document, key, value, flagHooks());
     }

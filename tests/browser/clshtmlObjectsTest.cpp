@@ -132,7 +132,7 @@ TEST_F(ClassifierTest, SettingTheTypeNameClearsTheLink) {
   EXPECT_EQ(c.Link(), "http://x.example/");
   c.SetTypeName("HTMLImg");
   EXPECT_EQ(c.Link(), "");
-  EXPECT_EQ(c.typeName(), "HTMLImg");
+  EXPECT_EQ(c.TypeName(), "HTMLImg");
 }
 
 TEST_F(ClassifierTest, FoundInsideTellsWhetherTheSearchMetASearchedTag) {
