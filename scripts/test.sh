@@ -5,8 +5,7 @@
 #  2. built optimised without the sanitizers: the unit tests again, so that a test that only passes
 #     under the sanitizers' allocator or without optimisation fails here. The scenarios run once:
 #     they drive the same code the unit tests do, and the second pass stays short.
-# The second pass runs when VORNEX_RELEASE_TESTS=1: it has not yet been run end to end on a
-# quiet machine, so it stays out of the default run (and CI) until it has.
+# The second pass runs when VORNEX_RELEASE_TESTS=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -21,9 +20,11 @@ cmake --build build/test -j2
 bash scripts/fuzz.sh 10
 [ "${VORNEX_RELEASE_TESTS:-0}" = 1 ] || exit 0
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-mapfile -t unit_tests < <(cmake --build build/release --target help | sed -n 's/^\([a-z_]*_tests\):.*/\1/p' | sort -u)
-cmake --build build/release -j2 --target "${unit_tests[@]}"
-cd build/release
-# Every test case of the unit-test executables (their names start with the folder: "shell.", ...).
-ctest --output-on-failure -j2 --timeout 120 -E '^(scenario\.[^.]+|layering.*|format|desktop\..*)$'
+# A folder of its own: build/release is the demo's, configured without the tests.
+cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNEX_TESTS=ON -DVORNEX_BENCH=OFF >/dev/null
+mapfile -t unit_tests < <(cmake --build build/release-tests --target help | sed -n 's/^\([a-z_]*_tests\):.*/\1/p' | sort -u)
+cmake --build build/release-tests -j2 --target "${unit_tests[@]}"
+cd build/release-tests
+# Every test case of the unit-test executables (their names start with the folder: "shell.", ...);
+# the scenarios, house checks and whole programs ran in the first pass.
+ctest --output-on-failure -j2 --timeout 120 -E '^(scenario\.[^.]+|layering.*|format|desktop\..*|cdp\.browse_demo)$'

@@ -399,7 +399,8 @@ void registerCoreCommands(Registry& reg) {
 
   reg.add("window",
           "Opens a window of another program (in a process of its own), shows one window, posts it a close "
-          "request, or brings it to the foreground. REF is a handle or an exact caption.",
+          "request, brings it to the foreground, gives it the keyboard focus without raising it, or tells which "
+          "windows are in front and hold the focus. REF is a handle or an exact caption.",
           {
               {"open CLASS CAPTION [hidden]",
                [](Runner& r, const Statement& s) {
@@ -423,6 +424,17 @@ void registerCoreCommands(Registry& reg) {
                [](Runner& r, const Statement& s) {
                  r.desk().windows().setForeground(needWindow(r, s.words[2]));
                  r.desk().loop().pumpPending();
+               }},
+              {"focus REF",
+               [](Runner& r, const Statement& s) {
+                 r.desk().windows().setFocus(needWindow(r, s.words[2]));
+                 r.desk().loop().pumpPending();
+               }},
+              {"focus",
+               [](Runner& r, const Statement&) {
+                 auto& w = r.desk().windows();
+                 r.say("window", "foreground " + std::to_string(w.foreground()) + ", keyboard focus " +
+                                     std::to_string(w.activeWindow()));
                }},
           });
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionEnd.h"
 #include "browser/basIE_Utilities.h"
 #include "common/Text.h"
 #include "notifier/frmPopQ.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
       if (acceptableAddress(url)) open(url);
       return true;
     });
+    // Logout, shutdown or a signal end the program as a "quit" request does.
+    app::SessionEnd sessionEnd([&program] { program.System().HandleInstanceRequest(0, "quit", {}); });
     phase("platform ready");
     program.Main();
     phase("Main done");

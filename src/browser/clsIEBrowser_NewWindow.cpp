@@ -131,11 +131,11 @@ void clsIEBrowser::NewWindow2(platform::NewWindow2Args& args) {
 
     // 8. Does the page have the focus, and did it start the request while loading or unloading?
     bool focused = false;
-    if (st.ie6OrLater) {
-      if (element) {
-        auto ed = element->ownerDocument();
-        focused = ed && ed->hasFocus();
-      } else if (doc) {
+    if (element) {
+      auto ed = element->ownerDocument();
+      focused = ed && ed->hasFocus();
+    } else if (st.ie6OrLater) {
+      if (doc) {
         auto w = doc->parentWindow();
         auto we = w ? w->event() : nullptr;
         if (we) {
@@ -177,7 +177,9 @@ void clsIEBrowser::NewWindow2(platform::NewWindow2Args& args) {
     // itself unless the user clicked a finished page or a link meant to open a new window.
     if (doc && m_shvIE && m_shvIE->readyState() >= platform::kInteractive) {
       automatic = doc->readyState() != "complete" && !clicked;
-      if (event) {
+      // The window's own event, as for the focus: a click seen only inside a frame leaves it none.
+      auto w = doc->parentWindow();
+      if (w && w->event()) {
         automatic = true;
         if (clicked && (m_shvIE->readyState() == platform::kComplete || opensNewWindow(element))) automatic = false;
       } else if (m_shvIE->locationURL() != lastDocumentUrl && !clicked) {
@@ -365,7 +367,9 @@ void clsIEBrowser::CAllow(std::string& link) {
       std::string rs = opener->readyState();
       if (rs != "complete" && rs != "4") candidate = true;
     }
-    if (front != 0 && front != IEhwnd && text::toLower(ctx_.host.WindowClass(front)) == "ieframe") candidate = true;
+    // Another browser frame in front of the user, or holding the keyboard focus.
+    for (platform::WindowHandle w : {front, p.windows.activeWindow()})
+      if (w != 0 && w != IEhwnd && text::toLower(ctx_.host.WindowClass(w)) == "ieframe") candidate = true;
     if (HomePageLoading == kLoadNoAddress) candidate = true;
   }
 

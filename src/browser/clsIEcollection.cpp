@@ -109,7 +109,8 @@ bool clsIEcollection::Add(const std::shared_ptr<platform::IWebBrowser>& browser,
   IEUtilities ie = ctx_.Utilities();
   const platform::WindowHandle hwnd = static_cast<platform::WindowHandle>(text::leadingNumber(key));
   std::string title = text::toLower(ctx_.host.WindowTitle(hwnd));
-  const std::string browserTitle = IEWindowTitle(ie);
+  // The caption is compared in lower case, so the browser's name is too.
+  const std::string browserTitle = text::toLower(IEWindowTitle(ie));
   for (const std::string& cut : {browserTitle, std::string(" -"), std::string(" by"), std::string(" ")}) {
     if (cut.empty()) continue;
     if (auto p = title.find(cut); p != std::string::npos) title.erase(p);
@@ -137,7 +138,7 @@ bool clsIEcollection::Add(const std::shared_ptr<platform::IWebBrowser>& browser,
   }
   start = StripScheme(start);
   const std::string titleAddress = StripScheme(title);
-  if (!titleAddress.empty()) {
+  if (!title.empty()) {
     if (text::startsWith(start, titleAddress)) homePage = true;
     else if (loadState == platform::kUninitialized && !s.powerBlock)
       homePage = HostOf(start, false) == HostOf(titleAddress, false);
@@ -203,7 +204,8 @@ void clsIEcollection::ActiveRemove(const std::string& key) {
     return;
   }
   list = text::replaceAll(list, ";" + key + ";", ";");
-  if (text::replaceAll(list, ";", "").empty()) list.clear();
+  // With no key left in it, or no handler left at all, nobody is browsing any more.
+  if (text::replaceAll(list, ";", "").empty() || ctx_.lists.keyList.empty()) list.clear();
   if (list.empty()) {
     ctx_.popup.LastOpenerURL.clear();
     ctx_.popup.PopupOpenerDocument.reset();

@@ -2,8 +2,8 @@
 
 namespace vornex::notifier {
 
-// What a decision asks of the notifier: turn the records not yet shown into lines. While no
-// notifier window exists the call does nothing.
+// What a decision asks of the notifier: turn the records not yet shown into lines and show them
+// (the notifier window is made when it is first needed). A program without a notifier does nothing.
 class INotifierRefresh {
  public:
   virtual ~INotifierRefresh() = default;

@@ -54,11 +54,13 @@ void frmPopQ::Load() {
   platform::NotifierViewSpec spec;
   spec.width = kInitialWidth;
   spec.height = kInitialHeight;
+  spec.font = "Tahoma 9";
   spec.listFont = "Verdana 8.25";
   spec.listBack = kBlue;
   spec.listText = kWhite;
   spec.listTip = "Popup Ads and Cookies that have been allowed or blocked.";
   spec.statusCaption = "Cleaning Internet Files from System...";
+  spec.statusFont = "Verdana 8.25";
   spec.counterCaption = "0";
   spec.counterBack = kWhite;
   spec.counterText = kBlack;
@@ -115,8 +117,9 @@ void frmPopQ::RefreshNotifier() {
   keep.reserve(static_cast<std::size_t>(f.lineCount()));
   for (int i = 0; i < f.lineCount(); ++i) keep.push_back(f.line(i));
   f.clearList();
-  ListPendingAdRules();
-  ListPendingCookies();
+  // A store that is not there stops the refresh where it is: what was listed and marked so far
+  // stays, nothing more is added and the window is not shown.
+  if (!ListPendingAdRules() || !ListPendingCookies()) return;
   for (const std::string& line : keep) {
     if (f.lineCount() >= kMaxLines) break;
     if (!line.empty()) f.addLine(line);
@@ -131,9 +134,9 @@ void frmPopQ::RefreshNotifier() {
   }
 }
 
-void frmPopQ::ListPendingAdRules() {
+bool frmPopQ::ListPendingAdRules() {
   store::clsXMLrecordset* rs = host_.rsAdControl();
-  if (!rs) return;
+  if (!rs) return false;
   rs->Filter(kPendingAdRules);
   std::int32_t count = rs->RecordCount();
   if (count > 0) {
@@ -149,11 +152,12 @@ void frmPopQ::ListPendingAdRules() {
     }
   }
   rs->Filter("");
+  return true;
 }
 
-void frmPopQ::ListPendingCookies() {
+bool frmPopQ::ListPendingCookies() {
   store::clsXMLrecordset* rs = host_.rsCookieControl();
-  if (!rs) return;
+  if (!rs) return false;
   rs->Filter(kPendingCookies);
   std::int32_t count = rs->RecordCount();
   if (count > 0) {
@@ -170,6 +174,7 @@ void frmPopQ::ListPendingCookies() {
     }
   }
   rs->Filter("");
+  return true;
 }
 
 std::vector<std::string> frmPopQ::SplitLine(const std::string& line) { return text::split(line, "\t"); }

@@ -124,9 +124,10 @@ class frmPopQ : public INotifier {
   void tmrClean_Timer();
   // Timer1 runs exactly when auto-close is checked, no progress display runs and closing is not set.
   void ApplyTimer1Rule();
-  // Appends the store's pending records (at most 21) as lines and marks them shown.
-  void ListPendingAdRules();
-  void ListPendingCookies();
+  // Appends the store's pending records (at most 21) as lines and marks them shown; false when
+  // the store is not open.
+  bool ListPendingAdRules();
+  bool ListPendingCookies();
   int ReadWholeSetting(const std::string& suffix, int defaultValue);
   int ScreenWidth() const;
   int ScreenHeight() const;

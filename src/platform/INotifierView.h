@@ -36,11 +36,14 @@ enum class NotifierLabel { Status, Counter };
 struct NotifierViewSpec {
   int width = 0;         // twips
   int height = 0;        // twips
+  std::string font;      // the window's own font, name and size, e.g. "Tahoma 9"
   std::string listFont;  // name and size, e.g. "Verdana 8.25"
   Colour listBack;
   Colour listText;
   std::string listTip;
+  // The status line and the counter are drawn centred inside a single border.
   std::string statusCaption;  // the status line's text before anything sets it
+  std::string statusFont;
   std::string counterCaption;
   Colour counterBack;
   Colour counterText;

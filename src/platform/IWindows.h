@@ -48,6 +48,10 @@ class IWindows {
   virtual bool setZOrder(WindowHandle w, WindowHandle insertAfter) = 0;
   virtual bool setForeground(WindowHandle w) = 0;
   virtual WindowHandle foreground() const = 0;
+  // The window that holds the keyboard focus now (0: none). Mostly the foreground window, but the
+  // focus can move to a window without raising it (focus follows the mouse, a window activated
+  // behind another), so a caller that asks "is another window in front of the user?" asks both.
+  virtual WindowHandle activeWindow() const = 0;
   virtual bool postClose(WindowHandle w) = 0;
   // Sends a set-text message and returns when the receiver has handled it.
   virtual bool sendText(WindowHandle w, const std::string& text) = 0;

@@ -244,6 +244,72 @@ TEST_F(PopupDecisionTest, AClickJustLeftOfTheScrollBarCounts) {
   EXPECT_TRUE(hasLearned("Allow www.shop.example/deal.html"));
 }
 
+TEST_F(PopupDecisionTest, AClickSeenOnlyInAFrameOfALoadingPageOpensTheWindow) {
+  // The window's own event decides whether a loading page acted by itself; a click inside a frame
+  // leaves the window without one, so the click stands.
+  desk.browsers().pages().define(
+      "http://www.frames.example/",
+      R"(<frameset cols="50%,50%"><frame name=menu src="menu.html"><frame name=main src="main.html"></frameset>)");
+  desk.browsers().pages().define(
+      "http://www.frames.example/menu.html",
+      R"(<body><a id=more href="more.html" style="left:10px; top:10px; width:100px; height:20px">More</a></body>)");
+  start();
+  auto b = open("http://www.frames.example/", sim::StopAt::Interactive);
+  ASSERT_EQ(b->readyState(), platform::kInteractive);
+  ASSERT_TRUE(b->setEvent({"click", "more", std::nullopt, 0}));
+  b->requestNewWindow("http://www.frames.example/more.html");
+  b->clearEvent(0);
+  desk.loop().pumpPending();
+  EXPECT_EQ(windowCount(), 2u);
+  EXPECT_FALSE(cancelledLast());
+  EXPECT_TRUE(hasLearned("Allow www.frames.example/more.html"));
+  EXPECT_EQ(state.annoyances[state::kPopUp].counter, 0);
+}
+
+TEST_F(PopupDecisionTest, AnOlderBrowserAsksTheElementsDocumentForTheFocus) {
+  // Without a title the window's caption is the page's address, so a test by the caption would
+  // find the page unfocused and let a click on the scroll bar count.
+  desk.browsers().pages().define("http://www.untitled.example/",
+                                 R"(<html><body><a id=go href="deal.html">Deal</a></body></html>)");
+  state.ie6OrLater = false;
+  start();
+  auto b = open("http://www.untitled.example/");
+  ASSERT_TRUE(b->setEvent({"click", "", platform::Point{773, 50}, -1}));
+  b->requestNewWindow("http://www.untitled.example/deal.html");
+  b->clearEvent();
+  desk.loop().pumpPending();
+  EXPECT_EQ(windowCount(), 1u);
+  EXPECT_EQ(b->statusText(), statusFor(1));
+}
+
+TEST_F(PopupDecisionTest, ANewWindowIsClosedWhenAnotherBrowserHoldsTheKeyboardFocus) {
+  start();
+  auto news = open("http://www.news.example/");
+  auto openEmpty = [&] {
+    sim::BrowserOpenOptions o;
+    o.navigate = false;
+    auto w = desk.browsers().open("", o);
+    desk.loop().pumpPending();
+    return w;
+  };
+  // Nothing else is in front of the user: the window stays.
+  auto kept = openEmpty();
+  kept->navigate("http://www.other.example/", "", sim::StopAt::Complete);
+  desk.loop().pumpPending();
+  EXPECT_FALSE(kept->gone());
+  EXPECT_EQ(state.annoyances[state::kPopUp].counter, 0);
+
+  // The new window is in front, but the keyboard focus is on the other browser window.
+  auto behind = openEmpty();
+  ASSERT_EQ(p.windows.foreground(), behind->handle());
+  ASSERT_TRUE(desk.windows().setFocus(news->handle()));
+  behind->navigate("http://www.other.example/", "", sim::StopAt::Complete);
+  desk.loop().pumpPending();
+  EXPECT_TRUE(behind->gone());
+  EXPECT_EQ(state.annoyances[state::kPopUp].counter, 1);
+  EXPECT_EQ(learned().front(), "Block www.other.example/");
+}
+
 TEST_F(PopupDecisionTest, ARequestWhileTheWindowQuitsIsNamedAfterItsAddress) {
   start();
   auto b = open(kShop);

@@ -1,9 +1,12 @@
-// The desktop platform's pure pieces: where the panel is, and which wave files can be played.
+// The desktop platform's pieces that need no display: where the panel is, which wave files can be
+// played, and the message loop's timers.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <string>
 
 #include "platform/qt/PulseSound.h"
+#include "platform/qt/QtLoop.h"
 #include "platform/qt/QtWindows.h"
 
 using vornex::platform::Rect;
@@ -81,4 +84,40 @@ TEST(MakeTone, HoldsTheRequestedDuration) {
   EXPECT_EQ(w.bitsPerSample, 16);
   EXPECT_EQ(w.samples.size(), 44100u * 150 / 1000 * 2);
   EXPECT_TRUE(makeTone(500, 0).samples.empty());
+}
+
+// A tick that comes due while its own handler lets messages run is served once the handler
+// returns: a request the handler's pumping made (a one-shot timer armed again) is not lost.
+TEST(QtLoopTimers, ATickDueDuringItsOwnHandlerFiresAfterIt) {
+  int argc = 1;
+  char name[] = "desktop_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QtLoop loop;
+  struct Case {
+    bool oneShot;
+  } cases[] = {{true}, {false}};
+  for (const Case& c : cases) {
+    int ticks = 0, depth = 0, deepest = 0;
+    std::unique_ptr<vornex::platform::ITimer> timer;
+    timer = loop.createTimer(
+        "t",
+        [&] {
+          ++ticks;
+          deepest = std::max(deepest, ++depth);
+          if (ticks == 1) {
+            timer->setEnabled(true);
+            loop.sleepPumping(200);
+          } else {
+            timer->setEnabled(false);
+          }
+          --depth;
+        },
+        c.oneShot);
+    timer->setInterval(30);
+    timer->setEnabled(true);
+    loop.sleepPumping(400);
+    EXPECT_EQ(ticks, 2) << (c.oneShot ? "one-shot" : "periodic");
+    EXPECT_EQ(deepest, 1) << "a handler ran inside itself";
+  }
 }

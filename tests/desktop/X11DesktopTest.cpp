@@ -92,7 +92,16 @@ TEST_F(X11DesktopTest, FindsAnotherProgramsWindowAndChangesItsOpacity) {
   EXPECT_EQ(x_->opacity(probe), 0);
   EXPECT_TRUE(x_->setTitle(probe, "Renamed"));
   EXPECT_EQ(x_->title(probe), "Renamed");
+  EXPECT_TRUE(x_->setOpacity(probe, 255));
+  EXPECT_EQ(x_->opacity(probe), 255);
   EXPECT_TRUE(x_->unmap(probe));
   EXPECT_TRUE(eventually([&] { return !x_->isViewable(probe); }));
+  // A window the program hid is still its to find, show and close.
+  EXPECT_TRUE(x_->isClient(probe));
+  EXPECT_TRUE(x_->map(probe));
+  EXPECT_TRUE(eventually([&] { return x_->isViewable(probe); }));
+  // Without a window manager the close request goes to the window itself.
+  EXPECT_TRUE(x_->close(probe));
+  EXPECT_TRUE(eventually([&] { return !x_->isClient(probe); }));
   server_->run("pkill -f 'xmessage -name probe'");
 }

@@ -4,7 +4,8 @@
 #   vornex_on_x11.sh VORNEX SCREENSHOT-FOLDER
 # Checks: Ctrl+Shift held at start asks the reset question, answered by a key press; the tray
 # icon is embedded in the tray; its menu opens from a synthesised right click; a second start
-# hands over to the running one; "vornex quit" ends it with its documents written. Screenshots of
+# hands over to the running one; "vornex quit", "Exit" in the tray menu and the end of the session
+# each end it with its documents written. Screenshots of
 # the question and of the tray menu are left in SCREENSHOT-FOLDER.
 set -uo pipefail
 VORNEX=$1
@@ -113,17 +114,55 @@ timeout 20 "$VORNEX" >"$work/second.out" 2>&1
 check "a second start hands over and ends with 0" test $? -eq 0
 check "the first keeps running" kill -0 "$first"
 
-# 5. "vornex quit" ends the running one, its documents written.
+# 5. "vornex quit" ends the running one, its documents written at the end (their times are set
+# back first, so a document written only at start-up does not count).
+data="$XDG_DATA_HOME/Ad Vornex"
+docs_aged() { touch -d '2001-01-01 00:00' "$data"/*.xml; }
+docs_written() { [ -n "$(find "$data" -name '*.xml' -newermt '2001-01-02' 2>/dev/null)" ]; }
+docs_aged
 timeout 20 "$VORNEX" quit >"$work/quit.out" 2>&1
 check "vornex quit ends with 0" test $? -eq 0
 first_ended() { ! kill -0 "$first" 2>/dev/null; }
 check "the running instance has ended" until_true 10 first_ended
 wait "$first" 2>/dev/null
 check "the running instance ended with 0" test $? -eq 0
-docs=$(ls "$XDG_DATA_HOME/Ad Vornex/" 2>/dev/null | grep -c '\.xml$')
-check "its eight documents are written" test "$docs" -eq 8
+docs=$(ls "$data" 2>/dev/null | grep -c '\.xml$')
+check "its eight documents are there" test "$docs" -eq 8
+check "its documents were written as it ended" docs_written
 
-# 6. The command line.
+# 6. The tray menu acts: "Exit", picked by its access key, ends the program with its documents written.
+"$VORNEX" >"$work/third.out" 2>&1 &
+third=$!
+pids+=($third)
+check "a new start shows its tray icon" until_true 15 find_icon
+docs_aged
+if [ -n "$icon" ]; then
+  read -r x y < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                            /Width/ {w=$2} /Height/ {h=$2} END {print x + int(w / 2), y + int(h / 2)}')
+  xdotool mousemove "$x" "$y" click 3
+fi
+check "the menu opens again" until_true 10 menu_open
+xdotool key x
+third_ended() { ! kill -0 "$third" 2>/dev/null; }
+check "Exit in the tray menu ends the program" until_true 15 third_ended
+wait "$third" 2>/dev/null
+check "it ended with 0" test $? -eq 0
+check "its documents were written as it ended" docs_written
+
+# 7. The end of the session (a SIGTERM, as at logout) ends it the same way.
+"$VORNEX" >"$work/fourth.out" 2>&1 &
+fourth=$!
+pids+=($fourth)
+check "another start shows its tray icon" until_true 15 find_icon
+docs_aged
+kill -TERM "$fourth"
+fourth_ended() { ! kill -0 "$fourth" 2>/dev/null; }
+check "SIGTERM ends the program" until_true 15 fourth_ended
+wait "$fourth" 2>/dev/null
+check "it ended with 0" test $? -eq 0
+check "its documents were written as it ended" docs_written
+
+# 8. The command line.
 check "--help answers 0" "$VORNEX" --help >/dev/null
 check "--version names the program" bash -c "'$VORNEX' --version | grep -q '^Ad Vornex '"
 "$VORNEX" open -xyz >/dev/null 2>&1

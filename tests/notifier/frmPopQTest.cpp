@@ -151,6 +151,23 @@ TEST_F(frmPopQTest, ThreeNewLinesOnTwentyFiveKeepTheFirstSeventeen) {
   EXPECT_EQ(l[19], "old 16");
 }
 
+TEST_F(frmPopQTest, AStoreThatIsNotOpenStopsTheRefreshWhereItIs) {
+  open(learnedRule("a/1", "s", "Block"), crunchedCookie("c.example", ""));
+  // Without the cookie store the pop-up rules are listed and marked, and the window stays hidden.
+  host.cookies = nullptr;
+  form->RefreshNotifier();
+  EXPECT_EQ(lines(), std::vector<std::string>{"09:00:00 AM PopUp Block\ta/1\ts"});
+  EXPECT_EQ(count(*ad, "temp='Yes'"), 1);
+  EXPECT_FALSE(form->IsShown());
+  // Without the pop-up store nothing at all is listed, not even the cookies.
+  host.cookies = cookies.get();
+  host.ad = nullptr;
+  form->RefreshNotifier();
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(count(*cookies, "temp='Yes'"), 0);
+  EXPECT_FALSE(form->IsShown());
+}
+
 TEST_F(frmPopQTest, EmptyOldLinesAreDropped) {
   form->IsVisisble(true);
   form->View()->addLine("");
@@ -335,9 +352,14 @@ TEST_F(frmPopQTest, NoCloseWhileAProgressDisplayRuns) {
   form->RefreshNotifier();
   form->BeginProgress("Cleaning cookies...");
   EXPECT_FALSE(form->Timer1Running());
-  form->Transparency(10);
-  // The fade does not run meanwhile; even a tick that reaches 0 leaves the window to the progress.
+  // Restarting the fade during the progress display (the user checks auto-close again) lets it
+  // run down; its last tick leaves the window to the progress instead of closing it.
+  form->StartAutoClose();
+  ASSERT_TRUE(form->Timer1Running());
   advance(60000);
+  EXPECT_TRUE(form->IsShown());
+  EXPECT_FALSE(form->IsClosing());
+  form->EndProgress(false);
   EXPECT_TRUE(form->IsShown());
 }
 

@@ -74,6 +74,23 @@ TEST(SimWindows, CloseRequestGoesToTheOwnerOnTheNextPump) {
   EXPECT_FALSE(proc.platform().windows.exists(plain));
 }
 
+TEST(SimWindows, TheKeyboardFocusFollowsTheForegroundUnlessMovedWithoutRaising) {
+  SimDesktop desk;
+  auto& w = desk.createProcess("app").platform().windows;
+  auto a = w.createWindow({"A", "a", 0, 0, true, {}, {}, {}, {}});
+  auto b = w.createWindow({"B", "b", 0, 0, true, {}, {}, {}, {}});
+  ASSERT_TRUE(w.setForeground(a));
+  EXPECT_EQ(w.activeWindow(), a);
+  // The focus moves to b; a stays in front.
+  ASSERT_TRUE(desk.windows().setFocus(b));
+  EXPECT_EQ(w.foreground(), a);
+  EXPECT_EQ(w.activeWindow(), b);
+  EXPECT_EQ(w.topLevelWindows().front(), a);
+  w.destroyWindow(b);
+  EXPECT_EQ(w.activeWindow(), 0);
+  EXPECT_EQ(w.foreground(), a);
+}
+
 TEST(SimWindows, ChildWindowsGoWithTheirParentAndProcess) {
   SimDesktop desk;
   auto& proc = desk.createProcess("app");

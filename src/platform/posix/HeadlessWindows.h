@@ -42,6 +42,8 @@ class HeadlessWindows : public platform::IWindows {
   // Only a shown top-level window can become the active one; a hidden window gets no activation.
   bool setForeground(platform::WindowHandle w) override;
   platform::WindowHandle foreground() const override;
+  // Without a desktop the focus is where the activation put it.
+  platform::WindowHandle activeWindow() const override { return foreground(); }
   bool postClose(platform::WindowHandle w) override;
   bool sendText(platform::WindowHandle w, const std::string& text) override;
   bool setOpacity(platform::WindowHandle w, int level) override;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtDialogs.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +41,8 @@ QMessageBox::Icon iconFor(platform::MsgIcon i) {
 
 platform::MsgAnswer QtDialogs::messageBox(const platform::MessageBoxRequest& request) {
   QMessageBox box(iconFor(request.icon), QString::fromStdString(request.title), QString::fromStdString(request.text));
+  // Texts are shown as they are: a site, a path or a page's words must never be read as markup.
+  box.setTextFormat(Qt::PlainText);
   std::vector<platform::MsgAnswer> answers = posix::buttonsOf(request.buttons);
   std::vector<std::pair<QAbstractButton*, platform::MsgAnswer>> buttons;
   for (platform::MsgAnswer a : answers) buttons.emplace_back(box.addButton(buttonFor(a)), a);
@@ -61,6 +64,8 @@ std::optional<std::string> QtDialogs::inputBox(const platform::InputBoxRequest& 
   QInputDialog dialog;
   dialog.setWindowTitle(QString::fromStdString(request.title));
   dialog.setLabelText(QString::fromStdString(request.prompt));
+  // The prompt is shown as it is, like the message boxes' text.
+  for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
   dialog.setTextValue(QString::fromStdString(request.defaultText));

@@ -33,18 +33,30 @@ class QtTimer : public platform::ITimer {
     if (enabled_ && interval_ > 0) timer_.start(interval_);
   }
   void fire() {
+    // A timer's handler never runs inside itself, even when it lets messages run; the other
+    // timers and events do. A tick that comes due meanwhile waits for the handler to return and
+    // then fires once, so a request made during a long tick is served, not lost.
+    if (running_) {
+      owed_ = true;
+      if (oneShot_) timer_.stop();
+      return;
+    }
     if (oneShot_) {
       enabled_ = false;
       timer_.stop();
     }
-    // A timer's handler never runs inside itself, even when it lets messages run; the other
-    // timers and events do.
-    if (running_) return;
     running_ = true;
     auto alive = alive_;
     onTick_();
     // The handler may have dropped its own timer.
-    if (*alive) running_ = false;
+    if (!*alive) return;
+    running_ = false;
+    if (owed_) {
+      owed_ = false;
+      QTimer::singleShot(0, &timer_, [this] {
+        if (enabled_) fire();
+      });
+    }
   }
 
   QTimer timer_;
@@ -53,6 +65,7 @@ class QtTimer : public platform::ITimer {
   int interval_ = 0;
   bool enabled_ = false;
   bool running_ = false;
+  bool owed_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

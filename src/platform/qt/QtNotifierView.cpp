@@ -100,7 +100,9 @@ class QtNotifierView::Surface : public QWidget {
       p.setPen(Qt::black);
       p.drawRect(r.adjusted(0, 0, -1, -1));
       p.setPen(qcolour(v.labelTextColour(which)));
-      p.setFont(fontOf(v.spec().listFont, false));
+      // The status line has its own font; the counter takes the window's.
+      const std::string& font = which == NotifierLabel::Status ? v.spec().statusFont : v.spec().font;
+      p.setFont(fontOf(font.empty() ? v.spec().listFont : font, false));
       p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(v.labelText(which)));
     };
     if (at.statusVisible) label(NotifierLabel::Status, at.status);

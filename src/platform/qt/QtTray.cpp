@@ -88,6 +88,7 @@ QIcon QtTray::iconFor(int icon) {
 
 bool QtTray::addIcon(platform::WindowHandle owner, int id, int icon, const std::string& tip, MouseCallback onMouse) {
   auto key = std::make_pair(owner, id);
+  if (icons_.count(key)) return false;
   auto tray = std::make_unique<QSystemTrayIcon>(iconFor(icon));
   tray->setToolTip(QString::fromStdString(tip));
   auto callback = std::make_shared<MouseCallback>(std::move(onMouse));
@@ -107,7 +108,9 @@ bool QtTray::addIcon(platform::WindowHandle owner, int id, int icon, const std::
   tray->show();
   icons_[key] = std::move(tray);
   if (onIconAdded) std::exchange(onIconAdded, nullptr)();
-  return true;
+  // Without a notification area the icon waits and appears when one starts (the toolkit watches
+  // for it); the caller still learns that nobody shows it now.
+  return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool QtTray::modifyIcon(platform::WindowHandle owner, int id, int icon, const std::string& tip) {

@@ -133,6 +133,16 @@ WindowHandle QtWindows::foreground() const {
   return own_.foreground();
 }
 
+WindowHandle QtWindows::activeWindow() const {
+  // The window manager's active window is the one with the keyboard focus (EWMH); without a
+  // window manager to ask, the focus is on one of our own windows or nowhere.
+  if (x11_.connected()) {
+    WindowHandle active = x11_.activeWindow();
+    if (active != 0) return active;
+  }
+  return own_.activeWindow();
+}
+
 bool QtWindows::postClose(WindowHandle w) {
   if (own(w)) return own_.postClose(w);
   return x11_.isClient(w) && x11_.close(w);

@@ -36,6 +36,7 @@ class QtWindows : public platform::IWindows {
   bool setZOrder(platform::WindowHandle w, platform::WindowHandle insertAfter) override;
   bool setForeground(platform::WindowHandle w) override;
   platform::WindowHandle foreground() const override;
+  platform::WindowHandle activeWindow() const override;
   bool postClose(platform::WindowHandle w) override;
   // Set-text messages pass between the program's own windows only.
   bool sendText(platform::WindowHandle w, const std::string& text) override;

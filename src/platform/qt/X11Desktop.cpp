@@ -44,7 +44,9 @@ X11Desktop::X11Desktop(const std::string& display) {
   root_ = DefaultRootWindow(display_);
   int event = 0, error = 0;
   if (XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)) {
-    int major = 2, minor = 0;
+    // From 2.1 on raw events arrive even while another client holds a grab (an open menu, a
+    // drag, a window manager's key binding); 2.0 would miss those presses.
+    int major = 2, minor = 2;
     if (XIQueryVersion(display_, &major, &minor) == Success) {
       // Raw events reach every client that asks, without a grab, whichever window has the focus.
       unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
@@ -79,20 +81,42 @@ std::vector<platform::WindowHandle> X11Desktop::clientWindows() const {
     for (unsigned long i = 0; i < p.items; ++i) out.push_back(static_cast<platform::WindowHandle>(ids[i]));
     // The stacking list runs bottom to top.
     std::reverse(out.begin(), out.end());
-    return out;
-  }
-  // No window manager: the root's mapped children, top first.
-  Window rootOut = 0, parent = 0, *children = nullptr;
-  unsigned int n = 0;
-  if (XQueryTree(display_, root_, &rootOut, &parent, &children, &n)) {
-    for (unsigned int i = n; i-- > 0;) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
-        out.push_back(static_cast<platform::WindowHandle>(children[i]));
+  } else {
+    // No window manager: the root's mapped children, top first.
+    Window rootOut = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display_, root_, &rootOut, &parent, &children, &n)) {
+      for (unsigned int i = n; i-- > 0;) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+          out.push_back(static_cast<platform::WindowHandle>(children[i]));
+      }
+      if (children) XFree(children);
     }
-    if (children) XFree(children);
   }
+  for (platform::WindowHandle w : hidden_)
+    if (std::find(out.begin(), out.end(), w) == out.end() && alive(w)) out.push_back(w);
   return out;
+}
+
+bool X11Desktop::alive(platform::WindowHandle w) const {
+  XWindowAttributes a;
+  return display_ && w > 0 && XGetWindowAttributes(display_, static_cast<Window>(w), &a) != 0;
+}
+
+bool X11Desktop::hasWindowManager() const {
+  Property p;
+  return readProperty(display_, root_, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, p, 1);
+}
+
+X11Desktop::Frame X11Desktop::frameOf(platform::WindowHandle w) const {
+  Frame f;
+  Property p;
+  if (readProperty(display_, static_cast<Window>(w), atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, p, 4) && p.items >= 4) {
+    auto* v = reinterpret_cast<unsigned long*>(p.data);
+    f = {static_cast<long>(v[0]), static_cast<long>(v[1]), static_cast<long>(v[2]), static_cast<long>(v[3])};
+  }
+  return f;
 }
 
 bool X11Desktop::isClient(platform::WindowHandle w) const {
@@ -151,7 +175,12 @@ bool X11Desktop::isViewable(platform::WindowHandle w) const {
   if (!display_) return false;
   XWindowAttributes a;
   if (!XGetWindowAttributes(display_, static_cast<Window>(w), &a)) return false;
-  return a.map_state == IsViewable;
+  if (a.map_state == IsViewable) return true;
+  // A minimised window is unmapped by the window manager, which marks it iconic in WM_STATE.
+  Property p;
+  Atom wmState = atom("WM_STATE");
+  return readProperty(display_, static_cast<Window>(w), wmState, wmState, p, 2) && p.format == 32 &&
+         *reinterpret_cast<unsigned long*>(p.data) == IconicState;
 }
 
 bool X11Desktop::isAbove(platform::WindowHandle w) const {
@@ -181,7 +210,9 @@ platform::Rect X11Desktop::geometry(platform::WindowHandle w) const {
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(display_, static_cast<Window>(w), root_, 0, 0, &x, &y, &child);
-  return {x, y, a.width, a.height};
+  Frame f = frameOf(w);
+  return {x - static_cast<int>(f.left), y - static_cast<int>(f.top), a.width + static_cast<int>(f.left + f.right),
+          a.height + static_cast<int>(f.top + f.bottom)};
 }
 
 bool X11Desktop::sendNetMessage(platform::WindowHandle w, const char* type, long d0, long d1, long d2, long d3) {
@@ -202,6 +233,7 @@ bool X11Desktop::sendNetMessage(platform::WindowHandle w, const char* type, long
 
 bool X11Desktop::map(platform::WindowHandle w) {
   if (!display_) return false;
+  hidden_.erase(std::remove(hidden_.begin(), hidden_.end(), w), hidden_.end());
   XMapRaised(display_, static_cast<Window>(w));
   XFlush(display_);
   return true;
@@ -209,6 +241,7 @@ bool X11Desktop::map(platform::WindowHandle w) {
 
 bool X11Desktop::unmap(platform::WindowHandle w) {
   if (!display_) return false;
+  if (std::find(hidden_.begin(), hidden_.end(), w) == hidden_.end()) hidden_.push_back(w);
   XWithdrawWindow(display_, static_cast<Window>(w), DefaultScreen(display_));
   XFlush(display_);
   return true;
@@ -244,12 +277,39 @@ bool X11Desktop::setAbove(platform::WindowHandle w, bool above) {
   return sendNetMessage(w, "_NET_WM_STATE", above ? 1 : 0, static_cast<long>(atom("_NET_WM_STATE_ABOVE")), 0, 2);
 }
 
-bool X11Desktop::close(platform::WindowHandle w) { return sendNetMessage(w, "_NET_CLOSE_WINDOW", CurrentTime, 2); }
+bool X11Desktop::close(platform::WindowHandle w) {
+  if (!display_) return false;
+  if (hasWindowManager()) return sendNetMessage(w, "_NET_CLOSE_WINDOW", CurrentTime, 2);
+  Atom* protocols = nullptr;
+  int n = 0;
+  bool takesPart = false;
+  Atom deleteWindow = atom("WM_DELETE_WINDOW");
+  if (XGetWMProtocols(display_, static_cast<Window>(w), &protocols, &n)) {
+    takesPart = std::find(protocols, protocols + n, deleteWindow) != protocols + n;
+    XFree(protocols);
+  }
+  if (!takesPart) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = static_cast<Window>(w);
+  e.xclient.message_type = atom("WM_PROTOCOLS");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(deleteWindow);
+  e.xclient.data.l[1] = CurrentTime;
+  Status ok = XSendEvent(display_, static_cast<Window>(w), False, NoEventMask, &e);
+  XFlush(display_);
+  return ok != 0;
+}
 
 bool X11Desktop::moveResize(platform::WindowHandle w, const platform::Rect& r) {
   if (!display_ || r.width <= 0 || r.height <= 0) return false;
-  XMoveResizeWindow(display_, static_cast<Window>(w), r.left, r.top, static_cast<unsigned>(r.width),
-                    static_cast<unsigned>(r.height));
+  // The place is the frame's (the window manager puts the frame's corner there under the default
+  // gravity); the size asked of the window is without the frame.
+  Frame f = frameOf(w);
+  int width = std::max(1, r.width - static_cast<int>(f.left + f.right));
+  int height = std::max(1, r.height - static_cast<int>(f.top + f.bottom));
+  XMoveResizeWindow(display_, static_cast<Window>(w), r.left, r.top, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
   XFlush(display_);
   return true;
 }
@@ -257,11 +317,11 @@ bool X11Desktop::moveResize(platform::WindowHandle w, const platform::Rect& r) {
 bool X11Desktop::setOpacity(platform::WindowHandle w, int level) {
   if (!display_) return false;
   Atom prop = atom("_NET_WM_WINDOW_OPACITY");
-  if (level <= 0 || level >= 255) {
+  if (level <= 0) {
     XDeleteProperty(display_, static_cast<Window>(w), prop);
   } else {
     // The property scales 0..255 to the full 32-bit range.
-    unsigned long value = static_cast<unsigned long>(level) * 0x01010101UL;
+    unsigned long value = static_cast<unsigned long>(std::min(level, 255)) * 0x01010101UL;
     XChangeProperty(display_, static_cast<Window>(w), prop, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
   }
@@ -297,8 +357,13 @@ platform::Rect X11Desktop::workArea() const {
   return screen();
 }
 
-bool X11Desktop::keyDown(unsigned long a, unsigned long b) const {
+bool X11Desktop::keyDown(unsigned long a, unsigned long b, unsigned int modifierMask) const {
   if (!display_) return false;
+  // The modifier state counts every key mapped to the modifier (Caps Lock made a Ctrl, say).
+  Window rootOut = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned int mask = 0;
+  if (XQueryPointer(display_, root_, &rootOut, &child, &rx, &ry, &wx, &wy, &mask) && (mask & modifierMask)) return true;
   char keys[32];
   XQueryKeymap(display_, keys);
   for (unsigned long sym : {a, b}) {
@@ -308,8 +373,8 @@ bool X11Desktop::keyDown(unsigned long a, unsigned long b) const {
   return false;
 }
 
-bool X11Desktop::ctrlDown() const { return keyDown(XK_Control_L, XK_Control_R); }
-bool X11Desktop::shiftDown() const { return keyDown(XK_Shift_L, XK_Shift_R); }
+bool X11Desktop::ctrlDown() const { return keyDown(XK_Control_L, XK_Control_R, ControlMask); }
+bool X11Desktop::shiftDown() const { return keyDown(XK_Shift_L, XK_Shift_R, ShiftMask); }
 
 platform::Point X11Desktop::pointer() const {
   if (!display_) return {};

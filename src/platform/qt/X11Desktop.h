@@ -29,7 +29,8 @@ class X11Desktop {
   // The connection's file descriptor, -1 when not connected: readable when events arrived.
   int fd() const;
 
-  // Managed top-level windows, front first.
+  // Managed top-level windows, front first, then the ones this program hid (a window manager
+  // forgets a withdrawn window, but the program must still find, show and close it).
   std::vector<platform::WindowHandle> clientWindows() const;
   bool isClient(platform::WindowHandle w) const;
   std::string className(platform::WindowHandle w) const;  // WM_CLASS's class part
@@ -37,10 +38,12 @@ class X11Desktop {
   bool setTitle(platform::WindowHandle w, const std::string& title);
   platform::ProcessId processOf(platform::WindowHandle w) const;  // _NET_WM_PID
   platform::WindowHandle transientFor(platform::WindowHandle w) const;
+  // Mapped, or minimised by the window manager (a minimised window still counts as visible).
   bool isViewable(platform::WindowHandle w) const;
   bool isAbove(platform::WindowHandle w) const;
   platform::WindowHandle activeWindow() const;
-  platform::Rect geometry(platform::WindowHandle w) const;  // the client area in root coordinates
+  // The window with its frame (_NET_FRAME_EXTENTS) in root coordinates; moveResize takes the same.
+  platform::Rect geometry(platform::WindowHandle w) const;
 
   bool map(platform::WindowHandle w);
   bool unmap(platform::WindowHandle w);
@@ -49,10 +52,11 @@ class X11Desktop {
   bool raise(platform::WindowHandle w);
   bool lower(platform::WindowHandle w);
   bool setAbove(platform::WindowHandle w, bool above);
-  // A close request as the window manager's close button sends it.
+  // A close request as the window manager's close button sends it; without a window manager,
+  // the WM_DELETE_WINDOW message a window that takes part in it expects.
   bool close(platform::WindowHandle w);
   bool moveResize(platform::WindowHandle w, const platform::Rect& r);
-  // level 1..255; 0 removes the property (fully opaque).
+  // level 1..255 (255: layered and fully opaque); 0 removes the property.
   bool setOpacity(platform::WindowHandle w, int level);
   int opacity(platform::WindowHandle w) const;
 
@@ -85,12 +89,19 @@ class X11Desktop {
  private:
   bool sendNetMessage(platform::WindowHandle w, const char* type, long d0, long d1 = 0, long d2 = 0, long d3 = 0);
   std::uint64_t atom(const char* name) const;
-  bool keyDown(unsigned long keysymA, unsigned long keysymB) const;
+  bool keyDown(unsigned long keysymA, unsigned long keysymB, unsigned int modifierMask) const;
+  bool hasWindowManager() const;
+  struct Frame {
+    long left = 0, right = 0, top = 0, bottom = 0;
+  };
+  Frame frameOf(platform::WindowHandle w) const;
+  bool alive(platform::WindowHandle w) const;
 
   ::_XDisplay* display_ = nullptr;
   std::uint64_t root_ = 0;
   int xiOpcode_ = -1;
   Presses latch_;
+  std::vector<platform::WindowHandle> hidden_;
 };
 
 }  // namespace vornex::qt

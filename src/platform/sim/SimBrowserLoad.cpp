@@ -241,7 +241,7 @@ void SimBrowser::showDocument(const std::shared_ptr<dom::Window>& w, const std::
   doc->setObserver(weak);
   doc->setFocusQuery([weak] {
     auto s = weak.lock();
-    return s && !s->gone_ && s->owner_.desk().windows().foreground() == s->topLevelHandle();
+    return s && !s->gone_ && s->owner_.desk().windows().activeWindow() == s->topLevelHandle();
   });
   doc->setScriptMethodHandler([weak](dom::Node& e, const std::string& m, const std::vector<std::string>&) {
     auto s = weak.lock();

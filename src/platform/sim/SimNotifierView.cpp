@@ -82,6 +82,9 @@ std::vector<std::string> SimNotifierView::describe() const {
     out.push_back(std::string(name) + " " + Transcript::quote(l.text) + " " + colours(l.fore, l.back) +
                   (l.visible ? ", visible at " + rect(l.bounds) : ", hidden"));
   }
+  out.push_back("fonts: window " + Transcript::quote(spec_.font) + ", list " + Transcript::quote(spec_.listFont) +
+                ", status " + Transcript::quote(spec_.statusFont) + "; tips: list " + Transcript::quote(spec_.listTip) +
+                ", counter " + Transcript::quote(spec_.counterTip));
   return out;
 }
 

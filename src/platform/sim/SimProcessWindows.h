@@ -24,6 +24,7 @@ class SimProcessWindows : public platform::IWindows {
   bool setZOrder(platform::WindowHandle w, platform::WindowHandle after) override { return w_.setZOrder(w, after); }
   bool setForeground(platform::WindowHandle w) override { return w_.setForeground(w); }
   platform::WindowHandle foreground() const override { return w_.foreground(); }
+  platform::WindowHandle activeWindow() const override { return w_.activeWindow(); }
   bool postClose(platform::WindowHandle w) override { return w_.postClose(w); }
   bool sendText(platform::WindowHandle w, const std::string& t) override { return w_.sendText(w, t); }
   bool setOpacity(platform::WindowHandle w, int level) override { return w_.setOpacity(w, level); }

@@ -35,6 +35,7 @@ void SimWindows::destroy(WindowHandle w) {
   windows_.erase(w);
   zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), w), zorder_.end());
   if (foreground_ == w) foreground_ = 0;
+  if (active_ == w) active_ = 0;
   say(w, "closed");
   auto listeners = destroyListeners_;
   for (auto& f : listeners) f(w);
@@ -136,6 +137,7 @@ bool SimWindows::setForeground(WindowHandle h) {
   Window* w = find(h);
   if (!w) return false;
   foreground_ = h;
+  active_ = h;
   if (w->spec.parent == 0) placeInBand(h);
   say(h, "brought to the foreground");
   if (w->spec.onActivate) {
@@ -144,6 +146,13 @@ bool SimWindows::setForeground(WindowHandle h) {
       if (find(h)) cb();
     });
   }
+  return true;
+}
+
+bool SimWindows::setFocus(WindowHandle h) {
+  if (!find(h)) return false;
+  active_ = h;
+  say(h, "has the keyboard focus");
   return true;
 }
 

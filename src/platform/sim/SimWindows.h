@@ -42,6 +42,10 @@ class SimWindows {
   bool setZOrder(platform::WindowHandle w, platform::WindowHandle after);
   bool setForeground(platform::WindowHandle w);
   platform::WindowHandle foreground() const { return foreground_; }
+  // The window with the keyboard focus: the foreground window, unless the focus moved to another
+  // window without raising it (setFocus).
+  platform::WindowHandle activeWindow() const { return active_; }
+  bool setFocus(platform::WindowHandle w);
   bool setCaption(platform::WindowHandle w, const std::string& caption);
   bool postClose(platform::WindowHandle w);
   bool sendText(platform::WindowHandle w, const std::string& text);
@@ -71,6 +75,7 @@ class SimWindows {
   std::vector<platform::WindowHandle> zorder_;
   platform::WindowHandle next_ = 1001;
   platform::WindowHandle foreground_ = 0;
+  platform::WindowHandle active_ = 0;
   platform::Rect taskbar_{0, 738, 1024, 30};
 };
 
