@@ -18,6 +18,7 @@
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixLoop.h"
+#include "platform/posix/PrivateTempFolder.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -30,8 +31,7 @@ struct Rig {
   posix::PosixClock clock;
   posix::PosixLoop loop{clock};
   testsupport::LoopbackServer server;
-  std::filesystem::path profile =
-      std::filesystem::temp_directory_path() / ("vornex-cdp-bench-" + std::to_string(getpid()));
+  std::filesystem::path profile = std::filesystem::path(posix::privateTempFolder("vornex-cdp-bench-"));
   std::unique_ptr<cdp::CdpBrowsers> browsers;
   std::shared_ptr<cdp::CdpBrowser> page;
   std::vector<double> answers;  // ms from a paused request to its answer

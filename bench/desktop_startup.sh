@@ -13,33 +13,15 @@ for tool in Xvfb trayer xwininfo; do
   command -v "$tool" >/dev/null || { echo "needs $tool"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-while [ ! -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
-  --SetDockType true --transparent false >/dev/null 2>&1 &
-pids+=($!)
-until xwininfo -root -tree | grep -q '("panel" "trayer")'; do sleep 0.05; done
+source "$(dirname "$0")/../tests/desktop/x11_session.sh"
+x11_session_start || exit 1
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 now_ms() { date +%s%3N; }
 
 : >"$work/added"; : >"$work/embedded"; : >"$work/rss"
 for run in $(seq "$RUNS"); do
-  home="$work/home$run"
-  mkdir -p "$home/data" "$home/config" "$home/run"
-  chmod 700 "$home/run"
-  export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
+  x11_session_home "home$run"
   start=$(now_ms)
   VORNEX_REPORT_STARTUP=1 "$VORNEX" >"$work/out$run" 2>&1 &
   pid=$!

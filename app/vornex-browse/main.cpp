@@ -40,6 +40,7 @@
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixRegistry.h"
 #include "platform/posix/PosixSystem.h"
+#include "platform/posix/PrivateTempFolder.h"
 #include "shell/NotifierLink.h"
 #include "shell/SettingsLink.h"
 #include "shell/basMain.h"
@@ -183,7 +184,11 @@ int main(int argc, char** argv) {
   }
   // The rule documents live in a folder of this run unless one is named, and the settings store and
   // the start-at-login entry always do, so that trying the command leaves the user's own alone.
-  std::filesystem::path work = std::filesystem::temp_directory_path() / ("vornex-browse-" + std::to_string(getpid()));
+  std::filesystem::path work = std::filesystem::path(posix::privateTempFolder("vornex-browse-"));
+  if (work.empty()) {
+    std::fprintf(stderr, "vornex-browse: no folder of its own could be made in the temporary folder\n");
+    return 1;
+  }
   if (data.empty()) {
     data = (work / "data").string();
     ownData = true;

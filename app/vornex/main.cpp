@@ -7,6 +7,8 @@
 //   VORNEX_BROWSER            the Chromium program (default /usr/bin/chromium)
 //   VORNEX_BROWSER_PROFILE    its profile folder (default: "Browser" in the program's data folder)
 //   VORNEX_BROWSER_HEADLESS   "1": without windows on the screen (for tests and servers)
+#include <unistd.h>
+
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -60,6 +62,8 @@ std::optional<cdp::CdpBrowsers::Options> browserOptions() {
   posix::PosixFolders folders;
   cdp::CdpBrowsers::Options o;
   o.launch.program = environment("VORNEX_BROWSER", o.launch.program);
+  // Without Chromium the desktop's own default browser opens addresses, unwatched, rather than none.
+  if (::access(o.launch.program.c_str(), X_OK) != 0) return std::nullopt;
   std::string data = folders.specialFolder(platform::kLocalAppData);
   o.launch.profileFolder =
       environment("VORNEX_BROWSER_PROFILE", data.empty() ? std::string() : data + "/" + state::kAppTitle + "/Browser");

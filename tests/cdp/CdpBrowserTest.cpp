@@ -17,6 +17,7 @@
 #include "platform/cdp/CdpProcesses.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixLoop.h"
+#include "platform/posix/PrivateTempFolder.h"
 #include "support/LoopbackServer.h"
 
 using namespace vornex;
@@ -70,7 +71,7 @@ class CdpBrowserTest : public ::testing::Test {
     clock_ = new posix::PosixClock();
     loop_ = new posix::PosixLoop(*clock_);
     server_ = new TestServer();
-    profile_ = std::filesystem::temp_directory_path() / ("vornex-cdp-test-" + std::to_string(getpid()));
+    profile_ = std::filesystem::path(posix::privateTempFolder("vornex-cdp-test-"));
     cdp::CdpBrowsers::Options o;
     o.launch.program = kChromium;
     o.launch.profileFolder = profile_.string();

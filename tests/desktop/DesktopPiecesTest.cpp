@@ -121,3 +121,26 @@ TEST(QtLoopTimers, ATickDueDuringItsOwnHandlerFiresAfterIt) {
     EXPECT_EQ(deepest, 1) << "a handler ran inside itself";
   }
 }
+
+// A handler that drops its own timer keeps running with what it captured.
+TEST(QtLoopTimers, AHandlerMayDestroyItsOwnTimer) {
+  int argc = 1;
+  char name[] = "desktop_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QtLoop loop;
+  std::unique_ptr<vornex::platform::ITimer> timer;
+  std::string seen;
+  timer = loop.createTimer(
+      "t",
+      [&timer, &seen, word = std::string("a word long enough to live on the heap, not in the string")] {
+        timer.reset();
+        seen = word;
+      },
+      true);
+  timer->setInterval(10);
+  timer->setEnabled(true);
+  loop.sleepPumping(200);
+  EXPECT_FALSE(timer);
+  EXPECT_EQ(seen, "a word long enough to live on the heap, not in the string");
+}

@@ -19,49 +19,8 @@ done
 [ -x "$CHROMIUM" ] || { echo "SKIP: Chromium is not installed at $CHROMIUM"; exit 77; }
 mkdir -p "$SHOTS"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  # A browser left behind by a program that did not end names this run's folder in its profile.
-  pkill -KILL -f -- "--user-data-dir=$work/" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    echo "ok: $name"
-    passed=$((passed + 1))
-  else
-    echo "FAILED: $name"
-    failed=$((failed + 1))
-  fi
-}
-until_true() {  # until_true SECONDS COMMAND...: retries the command every 0.1 s.
-  local end=$((SECONDS + $1))
-  shift
-  while ((SECONDS <= end)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-until_true 10 test -s "$work/display" || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
-  --SetDockType true --transparent false >/dev/null 2>&1 &
-pids+=($!)
-panel_up() { xwininfo -root -tree | grep -q '("panel" "trayer")'; }
-until_true 10 panel_up || { echo "FAILED: trayer did not start"; exit 1; }
+source "$(dirname "$0")/x11_session.sh"
+x11_session_start || exit 1
 
 "$PAGES" "$work/port" "$work/served" &
 pids+=($!)
@@ -69,16 +28,8 @@ until_true 10 test -s "$work/port" || { echo "FAILED: the loopback server did no
 site="http://127.0.0.1:$(head -n1 "$work/port")"
 touch "$work/served"
 
-mkdir -p "$work/home" "$work/data" "$work/config" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 export VORNEX_BROWSER="$CHROMIUM" VORNEX_BROWSER_HEADLESS=1
-# The toolkit and the font libraries keep some memory to the end of the process.
-export ASAN_OPTIONS="detect_leaks=0"
 
-tray_icon() {
-  xwininfo -root -tree | awk '/"panel" "trayer"/ {inpanel=1} inpanel && /\("vornex" "Ad Vornex"\)/ {print $1; exit}'
-}
 "$VORNEX" >"$work/vornex.out" 2>&1 &
 program=$!
 pids+=($program)

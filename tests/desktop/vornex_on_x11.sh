@@ -5,8 +5,8 @@
 # Checks: Ctrl+Shift held at start asks the reset question, answered by a key press; the tray
 # icon is embedded in the tray; its menu opens from a synthesised right click; a second start
 # hands over to the running one; "vornex quit", "Exit" in the tray menu and the end of the session
-# each end it with its documents written. Screenshots of
-# the question and of the tray menu are left in SCREENSHOT-FOLDER.
+# each end it with its documents written. Screenshots of the question and of the tray menu are left
+# in SCREENSHOT-FOLDER.
 set -uo pipefail
 VORNEX=$1
 SHOTS=$2
@@ -15,62 +15,13 @@ for tool in Xvfb trayer xdotool xwininfo import; do
 done
 mkdir -p "$SHOTS"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    echo "ok: $name"
-    passed=$((passed + 1))
-  else
-    echo "FAILED: $name"
-    failed=$((failed + 1))
-  fi
-}
-# until SECONDS COMMAND...: retries the command every 0.1 s.
-until_true() {
-  local end=$((SECONDS + $1))
-  shift
-  while ((SECONDS <= end)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-until_true 10 test -s "$work/display" || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
-  --SetDockType true --transparent false >/dev/null 2>&1 &
-pids+=($!)
-panel_up() { xwininfo -root -tree | grep -q '("panel" "trayer")'; }
-until_true 10 panel_up || { echo "FAILED: trayer did not start"; exit 1; }
-
-mkdir -p "$work/home" "$work/data" "$work/config" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-# The toolkit and the font libraries keep some memory to the end of the process.
-export ASAN_OPTIONS="detect_leaks=0"
+source "$(dirname "$0")/x11_session.sh"
+x11_session_start || exit 1
 
 # A top-level window of the program other than its tray icon, wider than w pixels.
 program_window() {  # program_window MIN-WIDTH
   xwininfo -root -tree | awk -v min="$1" '/\("vornex" "Ad Vornex"\)/ {
       split($0, a, ")  "); split(a[2], g, "x"); if (g[1] + 0 > min) { print $1; exit } }'
-}
-tray_icon() {
-  xwininfo -root -tree | awk '/"panel" "trayer"/ {inpanel=1} inpanel && /\("vornex" "Ad Vornex"\)/ {print $1; exit}'
 }
 
 # 1. Ctrl+Shift held while it starts: the reset question, answered "No" with a key press.
@@ -98,8 +49,7 @@ check "the tray icon is embedded in the tray" until_true 15 find_icon
 
 # 3. Its menu, from a right click on the icon.
 if [ -n "$icon" ]; then
-  read -r x y < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                                            /Width/ {w=$2} /Height/ {h=$2} END {print x + int(w / 2), y + int(h / 2)}')
+  read -r x y < <(icon_centre "$icon")
   xdotool mousemove "$x" "$y" click 3
 fi
 menu_open() { [ -n "$(program_window 100)" ]; }
@@ -130,37 +80,37 @@ docs=$(ls "$data" 2>/dev/null | grep -c '\.xml$')
 check "its eight documents are there" test "$docs" -eq 8
 check "its documents were written as it ended" docs_written
 
-# 6. The tray menu acts: "Exit", picked by its access key, ends the program with its documents written.
-"$VORNEX" >"$work/third.out" 2>&1 &
-third=$!
-pids+=($third)
-check "a new start shows its tray icon" until_true 15 find_icon
-docs_aged
+# Starts the program anew (its icon in $icon, its documents' times set back) and, after HOW has
+# ended it, checks that it ended with 0 and wrote its documents.
+start_resident() {  # start_resident NAME
+  "$VORNEX" >"$work/$1.out" 2>&1 &
+  resident=$!
+  pids+=($resident)
+  check "a new start shows its tray icon" until_true 15 find_icon
+  docs_aged
+}
+resident_ended() { ! kill -0 "$resident" 2>/dev/null; }
+ends_with_documents_written() {  # ends_with_documents_written HOW
+  check "$1 ends the program" until_true 15 resident_ended
+  wait "$resident" 2>/dev/null
+  check "it ended with 0" test $? -eq 0
+  check "its documents were written as it ended" docs_written
+}
+
+# 6. The tray menu acts: "Exit", picked by its access key.
+start_resident third
 if [ -n "$icon" ]; then
-  read -r x y < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                                            /Width/ {w=$2} /Height/ {h=$2} END {print x + int(w / 2), y + int(h / 2)}')
+  read -r x y < <(icon_centre "$icon")
   xdotool mousemove "$x" "$y" click 3
 fi
 check "the menu opens again" until_true 10 menu_open
 xdotool key x
-third_ended() { ! kill -0 "$third" 2>/dev/null; }
-check "Exit in the tray menu ends the program" until_true 15 third_ended
-wait "$third" 2>/dev/null
-check "it ended with 0" test $? -eq 0
-check "its documents were written as it ended" docs_written
+ends_with_documents_written "Exit in the tray menu"
 
-# 7. The end of the session (a SIGTERM, as at logout) ends it the same way.
-"$VORNEX" >"$work/fourth.out" 2>&1 &
-fourth=$!
-pids+=($fourth)
-check "another start shows its tray icon" until_true 15 find_icon
-docs_aged
-kill -TERM "$fourth"
-fourth_ended() { ! kill -0 "$fourth" 2>/dev/null; }
-check "SIGTERM ends the program" until_true 15 fourth_ended
-wait "$fourth" 2>/dev/null
-check "it ended with 0" test $? -eq 0
-check "its documents were written as it ended" docs_written
+# 7. The end of the session (a SIGTERM, as at logout).
+start_resident fourth
+kill -TERM "$resident"
+ends_with_documents_written "SIGTERM"
 
 # 8. The command line.
 check "--help answers 0" "$VORNEX" --help >/dev/null

@@ -70,9 +70,15 @@ void CdpBrowser::attach(const std::string& session) {
                        if (!self || self->gone_) return false;
                        auto s = self->mirror_.sessionOf(*doc);
                        if (!s) return false;
-                       auto r = self->c_.call("Runtime.evaluate",
-                                              {{"expression", "document.hasFocus()"}, {"returnByValue", true}}, *s);
-                       return r && (*r)["result"].value("value", false);
+                       // Asked in the program's own world of that frame, where the page can't
+                       // replace hasFocus and the answer is this frame's, not the top page's.
+                       Json p = {{"expression", "document.hasFocus()"}, {"returnByValue", true}};
+                       auto frame = self->mirror_.frameOf(*doc);
+                       if (auto ctx = frame ? self->worldOf(*s, *frame, true) : std::nullopt) p["contextId"] = *ctx;
+                       auto r = self->c_.call("Runtime.evaluate", p, *s);
+                       if (!r || !(*r)["result"].is_object()) return false;
+                       const Json& v = (*r)["result"]["value"];
+                       return v.is_boolean() && v.get<bool>();
                      });
                    });
   mirror_.addSession(session, targetId_);

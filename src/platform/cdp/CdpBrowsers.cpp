@@ -85,11 +85,16 @@ bool CdpBrowsers::ensureRunning() {
     return false;
   }
   browserSession_ = bs->value("sessionId", "");
-  // Every document request of every window and frame waits for the program's decision.
-  c_.call(
-      "Fetch.enable",
-      {{"patterns", Json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}},
-      browserSession_);
+  // Every document request of every window and frame waits for the program's decision; a browser
+  // that will not hold them is not watched at all (it would run unprotected while looking watched).
+  if (!c_.call("Fetch.enable",
+               {{"patterns",
+                 Json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}},
+               browserSession_)) {
+    lastError_ = "the browser does not let its requests be held: " + c_.lastError();
+    c_.close();
+    return false;
+  }
   Json filter = Json::array({{{"type", "page"}, {"exclude", false}}, {{"exclude", true}}});
   if (!c_.call("Target.setAutoAttach",
                {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}, {"filter", filter}},

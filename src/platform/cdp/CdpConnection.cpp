@@ -1,5 +1,7 @@
 #include "platform/cdp/CdpConnection.h"
 
+#include "common/ErrorLog.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,11 +25,36 @@ namespace vornex::cdp {
 // What the reader thread shares with the connection: replies by id, and whether the pipe is
 // still open. Events are posted to the loop holding it weakly, so a connection that is gone
 // drops them.
+namespace {
+
+// The session an event says is over: detached from its target, or its page crashed.
+std::string deadSessionIn(const Json& msg) {
+  if (!msg.is_object()) return {};
+  auto method = msg.find("method");
+  if (method == msg.end() || !method->is_string()) return {};
+  if (*method == "Target.detachedFromTarget") {
+    auto p = msg.find("params");
+    if (p != msg.end() && p->is_object()) {
+      auto sid = p->find("sessionId");
+      if (sid != p->end() && sid->is_string()) return sid->get<std::string>();
+    }
+  } else if (*method == "Inspector.targetCrashed" || *method == "Inspector.detached") {
+    auto sid = msg.find("sessionId");
+    if (sid != msg.end() && sid->is_string()) return sid->get<std::string>();
+  }
+  return {};
+}
+
+}  // namespace
+
 struct CdpConnection::Shared {
   std::mutex mutex;
   std::condition_variable replied;
   std::map<long long, Json> replies;
   std::set<long long> ignored;  // commands whose replies nobody waits for
+  // Sessions whose target went away or crashed: the browser never answers what is pending on them,
+  // so nobody waits for it.
+  std::set<std::string> deadSessions;
   bool open = true;
   bool closing = false;
   CdpConnection* owner = nullptr;  // touched on the loop's thread only
@@ -209,6 +236,11 @@ void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
         shared->replied.notify_all();
         continue;
       }
+      if (auto dead = deadSessionIn(msg); !dead.empty()) {
+        std::lock_guard<std::mutex> g(shared->mutex);
+        shared->deadSessions.insert(dead);
+        shared->replied.notify_all();
+      }
       std::weak_ptr<Shared> weak = shared;
       auto holder = std::make_shared<Json>(std::move(msg));
       auto at = std::chrono::steady_clock::now();
@@ -219,11 +251,17 @@ void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
         if (!self->onEvent_) return;
         self->eventAt_ = at;
         const Json& m = *holder;
-        std::string method = m.value("method", "");
-        std::string session = m.value("sessionId", "");
-        static const Json kEmpty = Json::object();
-        auto p = m.find("params");
-        self->onEvent_(method, p != m.end() ? *p : kEmpty, session);
+        // An event of an unexpected shape (a field of another type than the protocol names) is
+        // dropped: the program goes on without it rather than end on the library's exception.
+        try {
+          std::string method = m.value("method", "");
+          std::string session = m.value("sessionId", "");
+          static const Json kEmpty = Json::object();
+          auto p = m.find("params");
+          self->onEvent_(method, p != m.end() ? *p : kEmpty, session);
+        } catch (const Json::exception& e) {
+          reportError("CdpConnection", "cdp", std::string("an event the browser sent was not understood: ") + e.what());
+        }
       });
     }
     buffer.erase(0, start);
@@ -284,11 +322,15 @@ std::optional<Json> CdpConnection::call(const std::string& method, const Json& p
   }
   int wait = timeoutMs >= 0 ? timeoutMs : timeoutMs_;
   std::unique_lock<std::mutex> lock(shared_->mutex);
-  bool got = shared_->replied.wait_for(lock, std::chrono::milliseconds(wait),
-                                       [&] { return shared_->replies.count(id) > 0 || !shared_->open; });
+  auto sessionDead = [&] { return !session.empty() && shared_->deadSessions.count(session) > 0; };
+  bool got = shared_->replied.wait_for(lock, std::chrono::milliseconds(wait), [&] {
+    return shared_->replies.count(id) > 0 || !shared_->open || sessionDead();
+  });
   auto it = shared_->replies.find(id);
   if (!got || it == shared_->replies.end()) {
-    lastError_ = shared_->open ? method + ": no reply in time" : "the browser is gone";
+    lastError_ = !shared_->open  ? "the browser is gone"
+                 : sessionDead() ? method + ": the page is gone"
+                                 : method + ": no reply in time";
     if (shared_->open) shared_->ignored.insert(id);
     return std::nullopt;
   }

@@ -47,7 +47,9 @@ class QtTimer : public platform::ITimer {
     }
     running_ = true;
     auto alive = alive_;
-    onTick_();
+    // The handler may destroy its own timer, and with it onTick_, while it runs.
+    auto work = onTick_;
+    work();
     // The handler may have dropped its own timer.
     if (!*alive) return;
     running_ = false;

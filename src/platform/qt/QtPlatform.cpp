@@ -45,6 +45,7 @@ QtPlatform::QtPlatform(Options options)
                 notifierViews_,
                 singleInstance_.get()} {
   processes_.setExitHandler([this](int code) { loop_.quit(code); });
+  windows_.watchBrowserWindows(browser_.get());
 }
 
 int QtPlatform::run() { return loop_.run(); }

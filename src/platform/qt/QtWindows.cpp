@@ -6,6 +6,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/cdp/CdpBrowser.h"
+#include "platform/cdp/CdpBrowsers.h"
+
 namespace vornex::qt {
 
 using platform::Rect;
@@ -66,24 +69,54 @@ void QtWindows::syncWidget(WindowHandle w) {
   if (visible && topmost) widget->raise();
 }
 
+std::shared_ptr<cdp::CdpBrowser> QtWindows::browserOf(WindowHandle w) const {
+  if (!browsers_ || w <= 0 || own(w)) return nullptr;
+  auto b = browsers_->find(w);
+  return b && b->hwnd() == w ? b : nullptr;
+}
+
 std::vector<WindowHandle> QtWindows::topLevelWindows() const {
   std::vector<WindowHandle> out = own_.topLevelWindows();
+  if (browsers_)
+    for (const auto& b : browsers_->windows())
+      if (b->hwnd() != 0) out.push_back(b->hwnd());
   for (WindowHandle w : x11_.clientWindows()) out.push_back(w);
   return out;
 }
 
-bool QtWindows::exists(WindowHandle w) const { return own(w) ? own_.exists(w) : x11_.isClient(w); }
-std::string QtWindows::className(WindowHandle w) const { return own(w) ? own_.className(w) : x11_.className(w); }
-std::string QtWindows::caption(WindowHandle w) const { return own(w) ? own_.caption(w) : x11_.title(w); }
+bool QtWindows::exists(WindowHandle w) const {
+  if (own(w)) return own_.exists(w);
+  return browserOf(w) != nullptr || x11_.isClient(w);
+}
+std::string QtWindows::className(WindowHandle w) const {
+  if (own(w)) return own_.className(w);
+  if (browserOf(w)) return kBrowserFrameClass;
+  return x11_.className(w);
+}
+std::string QtWindows::caption(WindowHandle w) const {
+  if (own(w)) return own_.caption(w);
+  if (auto b = browserOf(w)) {
+    std::string page = b->locationName();
+    if (page.empty()) page = b->locationURL();
+    return page.empty() ? std::string("Chromium") : page + " - Chromium";
+  }
+  return x11_.title(w);
+}
 bool QtWindows::setCaption(WindowHandle w, const std::string& c) {
   return own(w) ? own_.setCaption(w, c) : x11_.setTitle(w, c);
 }
 platform::ProcessId QtWindows::processOf(WindowHandle w) const {
-  return own(w) ? own_.processOf(w) : x11_.processOf(w);
+  if (own(w)) return own_.processOf(w);
+  if (browserOf(w)) return browsers_->connection().pid();
+  return x11_.processOf(w);
 }
 WindowHandle QtWindows::ownerOf(WindowHandle w) const { return own(w) ? own_.ownerOf(w) : x11_.transientFor(w); }
 WindowHandle QtWindows::parentOf(WindowHandle w) const { return own(w) ? own_.parentOf(w) : 0; }
-bool QtWindows::isVisible(WindowHandle w) const { return own(w) ? own_.isVisible(w) : x11_.isViewable(w); }
+bool QtWindows::isVisible(WindowHandle w) const {
+  if (own(w)) return own_.isVisible(w);
+  if (auto b = browserOf(w)) return b->visible();
+  return x11_.isViewable(w);
+}
 bool QtWindows::isTopmost(WindowHandle w) const { return own(w) ? own_.isTopmost(w) : x11_.isAbove(w); }
 
 bool QtWindows::show(WindowHandle w, platform::ShowCommand how) {
@@ -91,6 +124,10 @@ bool QtWindows::show(WindowHandle w, platform::ShowCommand how) {
     bool done = own_.show(w, how);
     syncWidget(w);
     return done;
+  }
+  if (auto b = browserOf(w)) {
+    b->setVisible(how != platform::ShowCommand::Hide && how != platform::ShowCommand::Minimize);
+    return true;
   }
   if (!x11_.isClient(w)) return false;
   switch (how) {
@@ -122,6 +159,10 @@ bool QtWindows::setForeground(WindowHandle w) {
     syncWidget(w);
     return done;
   }
+  if (auto b = browserOf(w)) {
+    b->setVisible(true);
+    return true;
+  }
   return x11_.isClient(w) && x11_.activate(w);
 }
 
@@ -145,6 +186,10 @@ WindowHandle QtWindows::activeWindow() const {
 
 bool QtWindows::postClose(WindowHandle w) {
   if (own(w)) return own_.postClose(w);
+  if (auto b = browserOf(w)) {
+    b->quit();
+    return true;
+  }
   return x11_.isClient(w) && x11_.close(w);
 }
 
@@ -160,7 +205,11 @@ bool QtWindows::setOpacity(WindowHandle w, int level) {
 }
 int QtWindows::opacity(WindowHandle w) const { return own(w) ? own_.opacity(w) : x11_.opacity(w); }
 
-Rect QtWindows::windowRect(WindowHandle w) const { return own(w) ? own_.windowRect(w) : x11_.geometry(w); }
+Rect QtWindows::windowRect(WindowHandle w) const {
+  if (own(w)) return own_.windowRect(w);
+  if (auto b = browserOf(w)) return {0, 0, b->width(), b->height()};
+  return x11_.geometry(w);
+}
 bool QtWindows::moveWindow(WindowHandle w, const Rect& r) {
   if (own(w)) {
     bool done = own_.moveWindow(w, r);

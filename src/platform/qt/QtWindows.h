@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // The windows of the desktop: the program's own windows (its hidden main window and the windows
 // its forms create) kept as its own table, and every other program's top-level windows as the X
 // window manager lists them. Own windows have handles far above any X window id, so a handle
@@ -11,6 +12,11 @@
 #include "platform/qt/X11Desktop.h"
 
 class QWidget;
+
+namespace vornex::cdp {
+class CdpBrowsers;
+class CdpBrowser;
+}  // namespace vornex::cdp
 
 namespace vornex::qt {
 
@@ -64,7 +70,15 @@ class QtWindows : public platform::IWindows {
   // learns it without the widget being told again.
   void widgetMoved(platform::WindowHandle w, const platform::Rect& pixels);
 
+  // The watched browser's windows (its page targets) answer as browser frame windows: they exist,
+  // have the browser's class, caption and process, show, hide and close, so the program tracks them
+  // as it does the simulated desktop's. None before this is called.
+  void watchBrowserWindows(cdp::CdpBrowsers* browsers) { browsers_ = browsers; }
+  // The class the program knows a browser's frame window by.
+  static constexpr const char* kBrowserFrameClass = "IEFrame";
+
  private:
+  std::shared_ptr<cdp::CdpBrowser> browserOf(platform::WindowHandle w) const;
   // Brings a bound widget in line with the window's state in the table.
   void syncWidget(platform::WindowHandle w);
   bool own(platform::WindowHandle w) const { return w >= kFirstOwnHandle; }
@@ -72,6 +86,7 @@ class QtWindows : public platform::IWindows {
 
   posix::HeadlessWindows own_;
   X11Desktop& x11_;
+  cdp::CdpBrowsers* browsers_ = nullptr;
   struct Bound {
     QWidget* widget = nullptr;
     bool topmost = false;
