@@ -18,10 +18,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Iteration) times[r.run_name.str()].push_back(r.GetAdjustedRealTime());
+      if (r.run_type == Run::RT_Iteration) times[nameOf(r)].push_back(r.GetAdjustedRealTime());
       // With --benchmark_report_aggregates_only only the aggregates arrive.
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians[nameOf(r)] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -34,6 +33,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  // A run is named by its function and arguments ("BM_Allowed/1000"): the settings the library adds
+  // to its full name ("/min_time:0.200", "/repeats:3", "/real_time") would keep a ratio from
+  // finding it.
+  static std::string nameOf(const Run& r) {
+    return r.run_name.args.empty() ? r.run_name.function_name : r.run_name.function_name + "/" + r.run_name.args;
   }
   std::map<std::string, std::vector<double>> times;
   std::map<std::string, double> medians;

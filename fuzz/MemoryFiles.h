@@ -27,6 +27,7 @@ class MemoryFiles : public platform::IFiles {
     if (it == files.end() || it->second.size() > maxBytes) return std::nullopt;
     return it->second;
   }
+  bool ownedByUser(const std::string& p) const override { return files.count(p) != 0; }
   bool writeFileAtomically(const std::string& p, const std::string& content, bool) override {
     files[p] = content;
     return true;

@@ -26,7 +26,8 @@ std::string shown(Runner& r, const std::string& path) { return shownPath(r, path
 void reportOpened(Runner& r, const store::clsXMLdom& d) {
   r.say("store", "opened " + d.Name() + " from " + shown(r, d.FilePath()));
   if (!d.KeptAside().empty())
-    r.say("store", "the file of " + d.Name() + " could not be used; it is kept as " + shown(r, d.KeptAside()));
+    r.say("store", "the file of " + d.Name() + " could not be used (" + d.WhyNotUsed() + "); it is kept as " +
+                       shown(r, d.KeptAside()));
 }
 
 StoreState& stores(Runner& r) { return r.ext<StoreState>(); }

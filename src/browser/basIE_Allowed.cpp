@@ -1,6 +1,8 @@
 #include "browser/basIE_Allowed.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 
 #include "browser/basAddress.h"
 #include "common/Text.h"
@@ -11,10 +13,30 @@ namespace {
 
 // A user rule is any record not marked as learned. A record without the marker at all (a
 // hand-edited or older file) is a user rule too, which "auto_added != 'Yes'" would miss.
-constexpr const char* kUserRulesOnly = " and not(auto_added = 'Yes')";
+constexpr std::string_view kUserRulesOnly = "not(auto_added = 'Yes')";
 
-std::string is(const char* field, const std::string& value) {
-  return std::string(field) + "=" + store::XPathLiteral(value);
+std::string is(std::string_view field, const std::string& value) {
+  std::string out;
+  out.reserve(field.size() + value.size() + 3);
+  out.append(field).append("=");
+  store::AppendXPathLiteral(out, value);
+  return out;
+}
+
+// The terms joined by " and ", made in one piece in `out` (a decision issues a dozen such filters,
+// one buffer serves them all).
+const std::string& allOf(std::string& out, std::initializer_list<std::string_view> terms) {
+  std::size_t n = 0;
+  for (std::string_view t : terms) n += t.size() + 5;
+  out.clear();
+  out.reserve(n);
+  bool first = true;
+  for (std::string_view t : terms) {
+    if (!first) out.append(" and ");
+    out.append(t);
+    first = false;
+  }
+  return out;
 }
 
 std::string crlfToSpaces(std::string s) {
@@ -62,20 +84,21 @@ std::int32_t MatchPattern(store::clsXMLrecordset& rs, const std::string& fieldNa
 std::int32_t MatchRule(store::clsXMLrecordset& rs, const std::string& site, const std::string& link,
                        const std::string& type, const std::string& annoyance) {
   const std::string s = is("site", site), l = is("link", link), t = is("type", type), a = is("annoyance", annoyance);
-  rs.Filter(s + " and " + l + " and " + t + " and " + a + kUserRulesOnly);
+  std::string filter;
+  rs.Filter(allOf(filter, {s, l, t, a, kUserRulesOnly}));
   if (rs.RecordCount() > 0) return kAllowedByRule;
 
   std::int32_t m = kNoRule;
-  rs.Filter(s + " and " + l + " and " + t + kUserRulesOnly);
+  rs.Filter(allOf(filter, {s, l, t, kUserRulesOnly}));
   if (rs.RecordCount() > 0) {
     m = MatchPattern(rs, "annoyance", annoyance);
   } else {
-    rs.Filter(s + " and " + t + " and " + a + kUserRulesOnly);
+    rs.Filter(allOf(filter, {s, t, a, kUserRulesOnly}));
     if (rs.RecordCount() > 0 && text::contains(link, ".")) m = MatchPattern(rs, "link", link);
   }
   if (m == kMatchedWithoutAction) return m;
 
-  rs.Filter(s + " and all_links='-1' and " + t + kUserRulesOnly);
+  rs.Filter(allOf(filter, {s, "all_links='-1'", t, kUserRulesOnly}));
   if (rs.RecordCount() > 0) return kMatchedWithoutAction;
   return kNoRule;
 }
@@ -118,6 +141,7 @@ std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::str
   if (text::startsWith(L, "abo") && text::startsWith(S, "abo")) return kNoRule;  // about: pages
 
   const std::string now = ad.clock.now().toGeneralText();
+  std::string filter;
   bool decided = false;
   std::string decidingAction;
   std::int32_t r = MatchRule(rs, S, L, T, A);
@@ -130,8 +154,8 @@ std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::str
     if (r == kNoRule) r = MatchRule(rs, D, L, T, A);
     decided = r != kNoRule;
     if (!decided) {
-      rs.Filter(is("site", S) + " and type='All'" + kUserRulesOnly);
-      if (rs.RecordCount() == 0) rs.Filter(is("site", D) + " and type='All'" + kUserRulesOnly);
+      rs.Filter(allOf(filter, {is("site", S), "type='All'", kUserRulesOnly}));
+      if (rs.RecordCount() == 0) rs.Filter(allOf(filter, {is("site", D), "type='All'", kUserRulesOnly}));
       if (rs.RecordCount() > 0) {
         decided = true;
         r = rs.GetField("action") == "Allow" ? kAllowedByRule : kBlockedByRule;
@@ -144,7 +168,7 @@ std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::str
     }
 
     if (!action.empty()) {
-      rs.Filter(is("link", L) + " and " + is("site", S) + " and " + is("type", T) + " and " + is("annoyance", A));
+      rs.Filter(allOf(filter, {is("link", L), is("site", S), is("type", T), is("annoyance", A)}));
       std::int32_t carried = 0;
       if (rs.RecordCount() > 0) {
         carried = countOf(rs);

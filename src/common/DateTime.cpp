@@ -1,5 +1,6 @@
 #include "common/DateTime.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -46,12 +47,30 @@ int DateTime::second() const { return static_cast<int>(msOfDay(ms_) / 1000 % 60)
 int DateTime::millisecond() const { return static_cast<int>(msOfDay(ms_) % 1000); }
 
 std::string DateTime::toGeneralText() const {
+  // "M/D/YYYY h:mm:ss AM", written by hand: every decision stamps its rules with it.
   int h = hour();
   int h12 = h % 12 == 0 ? 12 : h % 12;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d:%02d %s", month(), day(), year(), h12, minute(), second(),
-                h < 12 ? "AM" : "PM");
-  return buf;
+  std::string out;
+  out.reserve(24);
+  auto number = [&out](int v, bool twoDigits) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    if (twoDigits && end - digits == 1) out += '0';
+    out.append(digits, static_cast<std::size_t>(end - digits));
+  };
+  number(month(), false);
+  out += '/';
+  number(day(), false);
+  out += '/';
+  number(year(), false);
+  out += ' ';
+  number(h12, false);
+  out += ':';
+  number(minute(), true);
+  out += ':';
+  number(second(), true);
+  out += h < 12 ? " AM" : " PM";
+  return out;
 }
 
 std::string DateTime::toClockText() const {

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace vornex::text {
@@ -208,10 +210,42 @@ std::string utf8Prefix(std::string_view s, std::size_t n) {
   return std::string(s.substr(0, i));
 }
 
+namespace {
+bool plainXmlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 0x20 && u < 0x80) || c == '\t' || c == '\n' || c == '\r';
+}
+}  // namespace
+
+bool isPlainXmlText(std::string_view s) {
+  // Eight bytes at a time: none with its high bit set and none below 0x20 means all plain; a word
+  // that fails this is looked at byte by byte (tab, line feed and carriage return are plain too).
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kSpace = 0x2020202020202020ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (((w | (w - kSpace)) & kHigh) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k)
+      if (!plainXmlByte(s[k])) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (!plainXmlByte(s[i])) return false;
+  return true;
+}
+
 std::string xmlSafeUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
+    // Runs of plain ASCII, nearly all text, go across whole.
+    std::size_t run = i;
+    while (run < s.size() && plainXmlByte(s[run])) ++run;
+    if (run != i) {
+      out.append(s.substr(i, run - i));
+      i = run;
+      continue;
+    }
     char32_t cp = 0;
     std::size_t len = utf8Sequence(s, i, cp);
     if (len == 0) {

@@ -51,5 +51,8 @@ std::string utf8Prefix(std::string_view s, std::size_t n);
 // characters other than tab, line feed and carriage return become blanks. Text from pages reaches
 // the rule files, and one stray byte must not make a whole file unreadable.
 std::string xmlSafeUtf8(std::string_view s);
+// True when every byte is printable ASCII, tab, line feed or carriage return: text that xmlSafeUtf8
+// keeps as it is.
+bool isPlainXmlText(std::string_view s);
 
 }  // namespace vornex::text

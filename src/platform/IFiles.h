@@ -20,6 +20,9 @@ class IFiles {
   // nullopt when the file can't be read, or when it holds more than maxBytes (nothing beyond
   // maxBytes + 1 bytes is ever read).
   virtual std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes = kNoLimit) const = 0;
+  // Whether the file (what a link leads to) belongs to the user running the program; false when
+  // there is none.
+  virtual bool ownedByUser(const std::string& path) const = 0;
   // Writes the whole file so that a crash leaves the old or the new content, never a mix.
   // ownerOnly: the file is readable and writable by its owner only, whatever it was before.
   virtual bool writeFileAtomically(const std::string& path, const std::string& content, bool ownerOnly = false) = 0;

@@ -164,13 +164,24 @@ std::vector<XmlNodePtr> LiveDocument::unlinkAndKeep(const std::vector<xmlNode*>&
 void LiveDocument::setText(xmlNode* node, const std::string& raw) {
   if (node == nullptr || node->type == XML_DOCUMENT_NODE) return;
   // Whatever a page handed in, the document must stay one that can be saved and read back.
-  const std::string text = text::xmlSafeUtf8(raw);
+  std::string cleaned;
+  const std::string& text = text::isPlainXmlText(raw) ? raw : (cleaned = text::xmlSafeUtf8(raw));
   const Place p = locate(node);
   if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) {
     // Mostly one text node that nobody holds: it simply goes.
     bool plain = retired_.empty();
     for (xmlNode* c = node->children; c != nullptr && plain; c = c->next)
       plain = c->children == nullptr && heldBy(c) == 0 && (c->type != XML_ELEMENT_NODE || c->properties == nullptr);
+    xmlNode* only = node->children;
+    if (plain && only != nullptr && only->next == nullptr && only->type == XML_TEXT_NODE &&
+        xmlStrEqual(only->name, reinterpret_cast<const xmlChar*>("text")) && !text.empty()) {
+      // A field's one text node takes the new text where it stands: the same tree as a fresh
+      // node would make, without freeing one node and making another.
+      xmlNodeSetContentLen(only, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
+      ++version_;
+      touched(p);
+      return;
+    }
     if (plain) {
       while (node->children != nullptr) {
         XmlNodePtr gone(node->children);  // unlinks and frees
@@ -216,6 +227,12 @@ void LiveDocument::changed() {
 }
 
 void LiveDocument::hold(const std::vector<xmlNode*>& nodes) {
+  // With nothing taken out and kept, holding is counting: the common case, in a tight loop.
+  if (retired_.empty()) {
+    for (xmlNode* n : nodes)
+      if (n != nullptr) setHeldBy(n, heldBy(n) + 1);
+    return;
+  }
   for (xmlNode* n : nodes) hold(n);
 }
 
@@ -224,11 +241,19 @@ void LiveDocument::hold(xmlNode* n) {
   setHeldBy(n, heldBy(n) + 1);
   // A node taken out already (a stale selection's record made current) keeps its tree longer.
   if (retired_.empty()) return;
-  auto it = retired_.find(topOf(n));
+  xmlNode* t = topOf(n);
+  if (t->type == XML_DOCUMENT_NODE) return;
+  auto it = retired_.find(t);
   if (it != retired_.end()) ++it->second.held;
 }
 
 void LiveDocument::release(const std::vector<xmlNode*>& nodes) {
+  // Releasing never keeps anything new, so with nothing kept this is counting too.
+  if (retired_.empty()) {
+    for (xmlNode* n : nodes)
+      if (n != nullptr && heldBy(n) != 0) setHeldBy(n, heldBy(n) - 1);
+    return;
+  }
   for (xmlNode* n : nodes) release(n);
 }
 
@@ -237,6 +262,8 @@ void LiveDocument::release(xmlNode* n) {
   setHeldBy(n, heldBy(n) - 1);
   if (retired_.empty()) return;
   xmlNode* t = topOf(n);
+  // A node still in the document lies in no tree taken out.
+  if (t->type == XML_DOCUMENT_NODE) return;
   auto it = retired_.find(t);
   if (it == retired_.end() || --it->second.held != 0) return;
   retired_.erase(it);
@@ -252,7 +279,7 @@ RecordIndex* LiveDocument::indexFor(std::string_view root, std::string_view reco
 
 std::optional<std::vector<xmlNode*>> LiveDocument::select(std::string_view expression) {
   if (doc_ == nullptr) return std::nullopt;
-  if (!ParseRecordQuery(expression, query_)) return std::nullopt;
+  if (!shapes_.parse(expression, query_)) return std::nullopt;
   RecordIndex* ix = indexFor(query_.root, query_.record);
   // No root element of that name (or one in a namespace): the path selects nothing.
   if (ix == nullptr) return std::vector<xmlNode*>();
@@ -261,7 +288,7 @@ std::optional<std::vector<xmlNode*>> LiveDocument::select(std::string_view expre
 
 std::optional<std::vector<xmlNode*>> LiveDocument::markedDeleted(std::string_view recordPath) {
   if (doc_ == nullptr) return std::nullopt;
-  if (!ParseRecordQuery(recordPath, query_) || query_.top >= 0) return std::nullopt;
+  if (!shapes_.parse(recordPath, query_) || query_.top >= 0) return std::nullopt;
   RecordIndex* ix = indexFor(query_.root, query_.record);
   if (ix == nullptr) return std::vector<xmlNode*>();
   if (!ix->usable()) return std::nullopt;
@@ -274,7 +301,8 @@ void setNodeText(xmlNode* node, const std::string& raw, LiveDocument* owner) {
     return;
   }
   if (node == nullptr || node->type == XML_DOCUMENT_NODE) return;
-  const std::string text = text::xmlSafeUtf8(raw);
+  std::string cleaned;
+  const std::string& text = text::isPlainXmlText(raw) ? raw : (cleaned = text::xmlSafeUtf8(raw));
   if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) {
     while (node->children != nullptr) {
       XmlNodePtr gone(node->children);  // unlinks and frees

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "store/RecordQuery.h"
+#include "store/RecordQueryCache.h"
 #include "store/XmlDoc.h"
 
 namespace vornex::store {
@@ -94,6 +95,7 @@ class LiveDocument {
   std::unique_ptr<RecordIndex> index_;
   std::uint64_t version_ = 0;
   RecordQuery query_;  // reused by every filter, so that reading one allocates nothing
+  RecordQueryCache shapes_;
 };
 
 // Sets the text of a node: an element's children are replaced by one text node holding exactly

@@ -1,17 +1,20 @@
 #include "store/RecordIndex.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "store/XmlDoc.h"
 
 namespace vornex::store {
 namespace {
 
+// Compared in place: most names differ at their first character, and this runs for every child
+// of every record an update reads.
 bool nameIs(const xmlNode* n, std::string_view name) {
-  if (n->name == nullptr) return false;
   const char* s = reinterpret_cast<const char*>(n->name);
-  return std::strlen(s) == name.size() && std::memcmp(s, name.data(), name.size()) == 0;
+  if (s == nullptr) return false;
+  for (char c : name)
+    if (*s++ != c) return false;  // a shorter name stops at its terminating NUL
+  return *s == '\0';
 }
 
 // Whether XPath compares this node's string value the way its text reads: libxml2 leaves the
@@ -46,12 +49,9 @@ std::string stringValue(const xmlNode* n) {
   return NodeText(n);
 }
 
-struct ViewHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-
 constexpr std::size_t kBlock = 128;
+// Values kept for reuse once no record holds them: enough for the values of a few records.
+constexpr std::size_t kSpareValues = 64;
 
 }  // namespace
 
@@ -66,57 +66,81 @@ struct RecordIndex::Entry {
 };
 
 // Records in document order: short sorted blocks, so that adding a record at the front, or
-// moving one between values, costs a block, not the whole list.
+// moving one between values, costs a block, not the whole list. Each slot carries its record's
+// key and each block's last key is kept apart, so that finding a place reads a few contiguous
+// lines instead of one record per probe (in a large document those records are far apart).
 class RecordIndex::Ordered {
  public:
   void insert(Entry* e) {
-    ++size_;
-    if (blocks_.empty()) {
-      blocks_.emplace_back().push_back(e);
+    const Slot slot{e->key, e};
+    if (size_++ == 0) {
+      // An emptied list keeps its one block (see erase).
+      if (blocks_.empty()) {
+        blocks_.emplace_back();
+        last_.push_back(0);
+      }
+      blocks_.front().push_back(slot);
+      last_.front() = slot.key;
       return;
     }
-    std::size_t bi = blockFor(e->key);
+    const std::size_t bi = blockFor(slot.key);
     auto& b = blocks_[bi];
-    b.insert(std::lower_bound(b.begin(), b.end(), e->key, keyLess), e);
+    b.insert(std::lower_bound(b.begin(), b.end(), slot.key, keyLess), slot);
+    last_[bi] = b.back().key;
     if (b.size() > 2 * kBlock) {
-      std::vector<Entry*> tail(b.begin() + static_cast<std::ptrdiff_t>(kBlock), b.end());
+      std::vector<Slot> tail(b.begin() + static_cast<std::ptrdiff_t>(kBlock), b.end());
       b.resize(kBlock);
+      last_[bi] = b.back().key;
+      last_.insert(last_.begin() + static_cast<std::ptrdiff_t>(bi) + 1, tail.back().key);
       blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(bi) + 1, std::move(tail));
     }
   }
   void erase(Entry* e) {
-    if (blocks_.empty()) return;
-    std::size_t bi = blockFor(e->key);
+    if (size_ == 0) return;
+    const std::size_t bi = blockFor(e->key);
     auto& b = blocks_[bi];
     auto it = std::lower_bound(b.begin(), b.end(), e->key, keyLess);
-    if (it == b.end() || *it != e) return;
+    if (it == b.end() || it->entry != e) return;
     b.erase(it);
     --size_;
-    if (b.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(bi));
+    if (!b.empty()) {
+      last_[bi] = b.back().key;
+    } else if (blocks_.size() > 1) {
+      // The last block stays when it empties, so that a value that comes and goes (a learned
+      // link) does not allocate its list again.
+      blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(bi));
+      last_.erase(last_.begin() + static_cast<std::ptrdiff_t>(bi));
+    }
   }
   std::size_t size() const { return size_; }
   template <class F>
   void each(F&& f) const {
     for (const auto& b : blocks_)
-      for (Entry* e : b) f(e);
+      for (const Slot& s : b) f(s.entry);
   }
   std::size_t bytes() const {
-    std::size_t n = sizeof(*this) + blocks_.capacity() * sizeof(std::vector<Entry*>);
-    for (const auto& b : blocks_) n += b.capacity() * sizeof(Entry*);
+    std::size_t n =
+        sizeof(*this) + blocks_.capacity() * sizeof(std::vector<Slot>) + last_.capacity() * sizeof(std::int64_t);
+    for (const auto& b : blocks_) n += b.capacity() * sizeof(Slot);
     return n;
   }
 
  private:
-  static bool keyLess(const Entry* e, std::int64_t k) { return e->key < k; }
-  // The first block whose last record does not come before the key (or the last block).
+  struct Slot {
+    std::int64_t key;
+    Entry* entry;
+  };
+  static bool keyLess(const Slot& s, std::int64_t k) { return s.key < k; }
+  // The first block whose last record does not come before the key (or the last block). Only
+  // while the list holds records, when no block is empty.
   std::size_t blockFor(std::int64_t key) const {
-    auto it = std::lower_bound(blocks_.begin(), blocks_.end(), key,
-                               [](const std::vector<Entry*>& b, std::int64_t k) { return b.back()->key < k; });
-    if (it == blocks_.end()) --it;
-    return static_cast<std::size_t>(it - blocks_.begin());
+    auto it = std::lower_bound(last_.begin(), last_.end(), key);
+    if (it == last_.end()) --it;
+    return static_cast<std::size_t>(it - last_.begin());
   }
 
-  std::vector<std::vector<Entry*>> blocks_;
+  std::vector<std::vector<Slot>> blocks_;
+  std::vector<std::int64_t> last_;  // each block's last key
   std::size_t size_ = 0;
 };
 
@@ -128,7 +152,7 @@ struct RecordIndex::Value {
 struct RecordIndex::Field {
   std::string name;
   // Keyed by a view of the value's own text.
-  std::unordered_map<std::string_view, std::unique_ptr<Value>, ViewHash, std::equal_to<>> values;
+  ValueMap values;
 };
 
 RecordIndex::RecordIndex(xmlDoc* doc, std::string record)
@@ -165,8 +189,10 @@ RecordIndex::Entry* RecordIndex::entryOf(const xmlNode* record) const {
 std::size_t RecordIndex::recordCount() const { return entries_.size(); }
 
 int RecordIndex::fieldId(std::string_view name, bool create) {
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i]->name == name) return static_cast<int>(i);
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const std::string& f = fields_[i]->name;
+    if (f.size() == name.size() && (f.empty() || f[0] == name[0]) && f == name) return static_cast<int>(i);
+  }
   if (!create) return -1;
   fields_.push_back(std::make_unique<Field>());
   fields_.back()->name = std::string(name);
@@ -198,6 +224,14 @@ void RecordIndex::extractField(Entry& e, int id) {
     auto it = f.values.find(text);
     if (it != f.values.end()) {
       v = it->second.get();
+    } else if (!spareValues_.empty()) {
+      // A value no record holds any more, taken again with its allocations.
+      ValueNode node = std::move(spareValues_.back());
+      spareValues_.pop_back();
+      v = node.mapped().get();
+      v->text.assign(text);
+      node.key() = std::string_view(v->text);
+      f.values.insert(std::move(node));
     } else {
       auto fresh = std::make_unique<Value>();
       fresh->text = std::string(text);
@@ -221,7 +255,11 @@ void RecordIndex::dropField(Entry& e, int id) {
     for (std::size_t j = i + 1; j < e.values.size(); ++j)
       if (e.values[j].first == id && e.values[j].second == v) e.values[j].second = nullptr;
     v->records.erase(&e);
-    if (v->records.size() == 0) f.values.erase(std::string_view(v->text));
+    if (v->records.size() == 0) {
+      auto it = f.values.find(std::string_view(v->text));
+      if (spareValues_.size() < kSpareValues) spareValues_.push_back(f.values.extract(it));
+      else f.values.erase(it);
+    }
   }
   std::erase_if(e.values, [id](const std::pair<int, Value*>& p) { return p.first == id; });
 }
@@ -403,6 +441,11 @@ std::size_t RecordIndex::bytes() const {
       n += kHashNode + sizeof(std::string_view) + sizeof(Value) + v->records.bytes() - sizeof(Ordered);
       if (v->text.capacity() > 15) n += v->text.capacity() + 1;
     }
+  }
+  for (const ValueNode& spare : spareValues_) {
+    const Value& v = *spare.mapped();
+    n += sizeof(ValueNode) + kHashNode + sizeof(Value) + v.records.bytes() - sizeof(Ordered);
+    if (v.text.capacity() > 15) n += v.text.capacity() + 1;
   }
   return n;
 }

@@ -65,6 +65,12 @@ class RecordIndex {
 
  private:
   struct Field;
+  struct ViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  // A field's values, keyed by a view of the value's own text.
+  using ValueMap = std::unordered_map<std::string_view, std::unique_ptr<Value>, ViewHash, std::equal_to<>>;
 
   int fieldId(std::string_view name, bool create);
   void indexField(int id);
@@ -85,6 +91,10 @@ class RecordIndex {
   std::unique_ptr<Ordered> all_;
   std::unique_ptr<Ordered> attributed_;  // records with a "deleted" attribute
   std::vector<std::unique_ptr<Field>> fields_;
+  // Values that left their field, with their hash node, text and record list, for the next new
+  // value: learning replaces a link and a site with new ones at every decision.
+  using ValueNode = ValueMap::node_type;
+  std::vector<ValueNode> spareValues_;
 
   // Per query: resolved terms (field id and interned value of each term).
   struct Resolved {

@@ -13,21 +13,21 @@ void appendQuoted(std::string& out, std::string_view text, char quote) {
 
 }  // namespace
 
-std::string XPathLiteral(std::string_view raw) {
+void AppendXPathLiteral(std::string& out, std::string_view raw) {
   // A value is compared with what the documents hold, and they hold every text the way the store
   // writes it: with the characters XML can't carry (NUL among them) made blanks. The literal
   // stands for that same text, so a value finds the record it was stored as.
-  const std::string safe = text::xmlSafeUtf8(raw);
-  const std::string_view text = safe;
-  std::string out;
-  out.reserve(text.size() + 2);
+  std::string safe;
+  std::string_view text = raw;
+  if (!text::isPlainXmlText(raw)) text = safe = text::xmlSafeUtf8(raw);
+  out.reserve(out.size() + text.size() + 2);
   if (text.find('\'') == std::string_view::npos) {
     appendQuoted(out, text, '\'');
-    return out;
+    return;
   }
   if (text.find('"') == std::string_view::npos) {
     appendQuoted(out, text, '"');
-    return out;
+    return;
   }
   // Both kinds of quote: the pieces between single quotes, joined by a double-quoted one.
   out.append("concat(");
@@ -40,6 +40,11 @@ std::string XPathLiteral(std::string_view raw) {
     start = q + 1;
   }
   out.push_back(')');
+}
+
+std::string XPathLiteral(std::string_view raw) {
+  std::string out;
+  AppendXPathLiteral(out, raw);
   return out;
 }
 

@@ -39,6 +39,51 @@ std::string dumpUtf8(const xmlNode* node) {
   return out;
 }
 
+// How many nodes the library would make of the text: elements, runs of text, comments,
+// processing instructions, and two for each attribute (the attribute and its text). Counted
+// from the markup alone, in one pass, before anything is built.
+std::size_t nodesIn(std::string_view s) {
+  std::size_t nodes = 0, i = 0;
+  auto skipPast = [&](std::string_view end) {
+    std::size_t e = s.find(end, i);
+    i = e == std::string_view::npos ? s.size() : e + end.size();
+  };
+  while (i < s.size()) {
+    std::size_t lt = s.find('<', i);
+    if (lt == std::string_view::npos) lt = s.size();
+    if (lt > i) ++nodes;  // text
+    i = lt;
+    if (i >= s.size()) break;
+    std::string_view rest = s.substr(i);
+    ++nodes;
+    if (rest.substr(0, 4) == "<!--") {
+      skipPast("-->");
+    } else if (rest.substr(0, 9) == "<![CDATA[") {
+      skipPast("]]>");
+    } else if (rest.substr(0, 2) == "<?") {
+      skipPast("?>");
+    } else if (rest.substr(0, 2) == "<!") {
+      std::size_t gt = s.find('>', i), sub = s.find('[', i);
+      if (sub < gt) skipPast("]");
+      skipPast(">");
+    } else if (rest.substr(0, 2) == "</") {
+      --nodes;
+      skipPast(">");
+    } else {
+      // A start tag: its attributes, up to the '>' outside any quoted value.
+      for (++i; i < s.size() && s[i] != '>'; ++i) {
+        if (s[i] == '=') nodes += 2;
+        if (s[i] == '"' || s[i] == '\'') {
+          std::size_t q = s.find(s[i], i + 1);
+          i = q == std::string_view::npos ? s.size() - 1 : q;
+        }
+      }
+      ++i;
+    }
+  }
+  return nodes;
+}
+
 }  // namespace
 
 void XmlDocFree::operator()(xmlDoc* d) const {
@@ -61,6 +106,10 @@ XmlDocPtr ParseXml(std::string_view text, std::string* why) {
     return XmlDocPtr();
   };
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return refuse("too large");
+  // Each node of the tree takes a couple of hundred bytes; our documents spend at least seven
+  // bytes of text on one, and a file of "<a/>" only four. Refusing it before it is built keeps
+  // what any document costs in proportion to its size.
+  if (nodesIn(text) > MaxXmlNodesFor(text.size())) return refuse("holds more elements than a document of its size");
   // No dictionary: nodes of our documents move between documents (templates, copies), and a
   // dictionary-owned name must never be freed by another document. No entity substitution, no
   // external subset: references stay references, and are refused below.

@@ -34,7 +34,12 @@ using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharFree>;
 // is ever expanded: a document that declares entities of its own, or refers to one, is refused,
 // since a few bytes of such declarations can stand for gigabytes of text. Null when the text is
 // not well-formed XML or is refused; `why` (when given) then says which.
+// A text with more nodes than MaxXmlNodesFor its size (elements, texts, two for an attribute) is
+// refused too.
 XmlDocPtr ParseXml(std::string_view text, std::string* why = nullptr);
+// Nodes a document of the given size may hold: one for every five bytes (the documents this
+// program writes spend seven or more on one), and a few thousand to any document.
+inline constexpr std::size_t MaxXmlNodesFor(std::size_t bytes) { return bytes / 5 + 4096; }
 
 // A deep copy of a whole document (white space included); null for null.
 XmlDocPtr CopyXml(const xmlDoc* doc);

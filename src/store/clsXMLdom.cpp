@@ -45,15 +45,17 @@ std::uint64_t digest(std::string_view s) {
 
 std::string SafeUserPart(const std::string& user) {
   std::string u = user.empty() ? std::string("anyuser") : user;
-  // The user part of a file name never names another folder.
+  // The user part of a file name never names another folder; a name that had to change carries
+  // the digest, which an unchanged name (holding no "~") never does.
+  const bool changed = u.find_first_of("/\\~") != std::string::npos;
   std::replace(u.begin(), u.end(), '/', '_');
   std::replace(u.begin(), u.end(), '\\', '_');
-  if (u.size() <= kMaxUserPartBytes) return u;
+  if (u.size() <= kMaxUserPartBytes && !changed) return u;
   // Too long for a file name: the start of the name, never cut inside a character, and a digest
   // of the whole name, so that two long names that begin alike still name different files.
   char tail[18];
   std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(digest(user)));
-  std::size_t keep = kMaxUserPartBytes - (sizeof tail - 1);
+  std::size_t keep = std::min(u.size(), kMaxUserPartBytes - (sizeof tail - 1));
   while (keep > 0 && (static_cast<unsigned char>(u[keep]) & 0xC0) == 0x80) --keep;
   return u.substr(0, keep) + tail;
 }
@@ -133,7 +135,10 @@ void clsXMLdom::Load(bool useDefaults) {
     const char* reason = "unreadable";
     std::optional<std::uint64_t> size = context_.files.fileSize(filePath_);
     std::optional<std::string> text;
-    if (size && *size > kMaxDocumentBytes) {
+    if (!context_.files.ownedByUser(filePath_)) {
+      // Put there by someone else (while the folder was open to others): never read as the user's.
+      whyNotUsed_ = "belongs to another user";
+    } else if (size && *size > kMaxDocumentBytes) {
       reason = "toolarge";
       whyNotUsed_ = "larger than " + std::to_string(kMaxDocumentBytes) + " bytes";
     } else {

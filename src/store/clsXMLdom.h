@@ -12,8 +12,10 @@
 
 namespace vornex::store {
 
-// The user part of a document's file name: the user name with any "/" or "\" made "_", and a
-// name too long for a file name shortened to its start and a digest of the whole name.
+// The user part of a document's file name: the user name itself when it holds no "/", "\" or
+// "~"; otherwise with "/" and "\" made "_" and a digest of the whole name after a "~", so that
+// "a/b" and "a_b" never share a file. A name too long for a file name is shortened to its start
+// and the digest.
 std::string SafeUserPart(const std::string& user);
 
 class clsXMLdom {

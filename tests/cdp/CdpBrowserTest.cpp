@@ -15,6 +15,8 @@
 
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/cdp/CdpProcesses.h"
+#include "platform/dom/HtmlParser.h"
+#include "platform/dom/Node.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixLoop.h"
 #include "platform/posix/PrivateTempFolder.h"
@@ -234,6 +236,28 @@ TEST_F(CdpBrowserTest, ACancelledNavigationLeavesTheOldPageInPlace) {
   EXPECT_FALSE(w.saw("NC2 " + server_->url("/away.html")));
   EXPECT_TRUE(b->document()->getElementById("here"));
   EXPECT_EQ(eval(b, "location.href"), server_->url("/stay.html"));
+}
+
+// Script can give an element any number of attributes: the mirror keeps the simulated page's
+// limit. (Its depth limit is out of reach here: the browser's protocol refuses to send a tree
+// nested more than a few hundred levels of its messages deep.)
+TEST_F(CdpBrowserTest, AnElementScriptGaveManyAttributesKeepsTheFirstOnly) {
+  server_->page("/wide.html",
+                "<html><body><div id=top></div><script>var p = document.getElementById('top');"
+                "for (var i = 0; i < 100; i++) { var d = document.createElement('div'); p.appendChild(d); p = d; }"
+                "p.id = 'bottom'; var w = document.createElement('span'); w.id = 'wide';"
+                "for (var k = 0; k < 400; k++) w.setAttribute('a' + k, '1'); document.body.appendChild(w);"
+                "</script></body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/wide.html"), w);
+  ASSERT_TRUE(b);
+  auto doc = b->document();
+  ASSERT_TRUE(doc->getElementById("bottom"));
+  auto wide = std::dynamic_pointer_cast<dom::Node>(doc->getElementById("wide"));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->attributes().size(), dom::HtmlParser::kMaxAttributes);
+  EXPECT_TRUE(wide->findAttribute("a0"));
+  EXPECT_FALSE(wide->findAttribute("a399"));
 }
 
 TEST_F(CdpBrowserTest, EditsThroughOurTreeReachTheRealPage) {

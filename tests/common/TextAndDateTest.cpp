@@ -61,8 +61,32 @@ TEST(Text, XmlSafeText) {
       {"\xc3", "\xc3\x83"},                          // a cut sequence too
       {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},  // a surrogate is not valid UTF-8
       {"\xef\xbf\xbe", " "},                         // U+FFFE is no XML character
+      // Long plain stretches around what changes.
+      {"a plain run of text\x01then caf\xe9 and then more plain text",
+       "a plain run of text then caf\xc3\xa9 and then more plain text"},
   };
   for (const auto& c : cases) EXPECT_EQ(text::xmlSafeUtf8(c.in), c.out) << c.in;
+}
+
+// Plain text is what xmlSafeUtf8 keeps byte for byte and needs no UTF-8 decoding: checked with
+// every kind of byte at every place of a text long enough to be read several bytes at a time.
+TEST(Text, PlainXmlTextAtEveryPosition) {
+  struct Case {
+    char byte;
+    bool plain;
+  } cases[] = {{' ', true},   {'~', true},     {'\x7f', true},  {'\t', true},    {'\n', true},    {'\r', true},
+               {'\0', false}, {'\x01', false}, {'\x1f', false}, {'\x80', false}, {'\xc3', false}, {'\xff', false}};
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string s(19, 'a');
+      s[at] = c.byte;
+      EXPECT_EQ(text::isPlainXmlText(s), c.plain) << static_cast<int>(c.byte) << " at " << at;
+      if (c.plain) {
+        EXPECT_EQ(text::xmlSafeUtf8(s), s);
+      }
+    }
+  }
+  EXPECT_TRUE(text::isPlainXmlText(""));
 }
 
 TEST(DateTime, GeneralFormatHasNoLeadingZeros) {

@@ -419,7 +419,16 @@ TEST_F(PosixRegistryTest, AFileBeyondTheLimitsIsKeptAsideWithItsReason) {
   const std::string head = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\";
   for (const Case& c :
        {Case{"a key path of 40,000 names", head + path(40000, 1) + "]\n", ".unreadable", "deeper than 512"},
-        Case{"a key name of 300 characters", head + std::string(300, 'k') + "]\n", ".unreadable", "longer than 255"}}) {
+        Case{"a key name of 300 characters", head + std::string(300, 'k') + "]\n", ".unreadable", "longer than 255"},
+        // Each line within the limits, but together a thousand times more keys than lines.
+        Case{"lines of key paths 512 levels deep",
+             [&] {
+               std::string s = "Windows Registry Editor Version 5.00\n";
+               for (int i = 0; i < 40; ++i)
+                 s += "[HKEY_CURRENT_USER\\L" + std::to_string(i) + "\\" + path(511, 1) + "]\n";
+               return s;
+             }(),
+             ".unreadable", "more keys than a file of its size holds"}}) {
     TempFolder::write(files.user, c.content);
     notices.clear();
     auto r = open();

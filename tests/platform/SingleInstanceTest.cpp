@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/posix/PosixSingleInstance.h"
 #include "support/TempFolder.h"
@@ -298,6 +299,62 @@ TEST_F(SingleInstanceTest, ARequestItsSenderGaveUpOnIsNeverCarriedOut) {
   EXPECT_TRUE(second.send("quit"));
   inbox.run();
   EXPECT_EQ(inbox.requests, std::vector<std::string>{"quit"});
+}
+
+TEST_F(SingleInstanceTest, TheInstanceAcknowledgesARequestOnceItIsQueued) {
+  Inbox inbox;
+  PosixSingleInstance first(folder, inbox.post());
+  ASSERT_EQ(first.claim(inbox.handler()), Claim::First);
+  int s = connectTo(first.socketPath());
+  ASSERT_GE(s, 0);
+  ::send(s, "quit\n", 5, MSG_NOSIGNAL);
+  char reply[3] = {};
+  ASSERT_EQ(::recv(s, reply, 3, MSG_WAITALL), 3);
+  EXPECT_EQ(std::string(reply, 3), "ok\n");
+  ::send(s, "go\n", 3, MSG_NOSIGNAL);
+  EXPECT_EQ(readAll(s), "done\n");
+  ::close(s);
+  EXPECT_EQ(inbox.pending(), 1u);
+}
+
+// A stand-in for a running instance that answers "ok", reads the confirmation and then either
+// acknowledges it or drops the connection, as an instance making room for a new one does.
+TEST_F(SingleInstanceTest, AStartReportsARequestTakenOnlyOnTheAcknowledgement) {
+  for (bool acknowledges : {false, true}) {
+    TempFolder box;
+    const std::string dir = box / "run";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    int l = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, (dir + "/instance.sock").c_str());
+    ASSERT_EQ(::bind(l, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(l, 4), 0);
+    std::string heard;
+    std::thread instance([&] {
+      int c = ::accept(l, nullptr, nullptr);
+      if (c < 0) return;
+      auto line = [&] {
+        std::string r;
+        char ch;
+        while (::recv(c, &ch, 1, 0) == 1 && ch != '\n') r += ch;
+        return r;
+      };
+      std::string request = line();
+      ::send(c, "ok\n", 3, MSG_NOSIGNAL);
+      heard = request + " " + line();
+      if (acknowledges) ::send(c, "done\n", 5, MSG_NOSIGNAL);
+      ::close(c);
+    });
+    PosixSingleInstance second(dir, [](std::function<void()>) {});
+    EXPECT_EQ(second.send("quit"), acknowledges);
+    instance.join();
+    ::close(l);
+    EXPECT_EQ(heard, "quit go");
+    if (!acknowledges) {
+      EXPECT_EQ(second.lastProblem(), "the running instance did not take the request");
+    }
+  }
 }
 
 // Sets an environment variable for one test, and puts it back.

@@ -137,6 +137,7 @@ class StuckFiles : public platform::IFiles {
   std::optional<std::string> readFile(const std::string& p, std::size_t maxBytes = kNoLimit) const override {
     return real_.readFile(p, maxBytes);
   }
+  bool ownedByUser(const std::string& p) const override { return real_.ownedByUser(p); }
   std::vector<std::string> sweepTemporaries(const std::string& p) override { return real_.sweepTemporaries(p); }
   bool writeFileAtomically(const std::string& p, const std::string& c, bool ownerOnly) override {
     return real_.writeFileAtomically(p, c, ownerOnly);

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
+#include <set>
 
 #include "StoreFixture.h"
 #include "store/AppData.h"
@@ -42,12 +42,11 @@ struct RefusedCase {
 
 class RefusedDocuments : public StoreTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedDocuments, AreKeptAsideQuicklyAndTheDefaultsTakeTheirPlace) {
+// Refused before anything of them is expanded or built (what that costs is measured in
+// bench/bench_hostile.cpp).
+TEST_P(RefusedDocuments, AreKeptAsideAndTheDefaultsTakeTheirPlace) {
   const RefusedCase& c = GetParam();
-  auto start = std::chrono::steady_clock::now();
   clsXMLdom& d = openWith("options", c.content);
-  // Nothing of the entities was expanded: no waiting, no memory spent on them.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
   EXPECT_EQ(d.value("tempfiles_older"), "168") << c.what;
   EXPECT_EQ(d.KeptAside(), pathOf("options") + ".unreadable") << c.what;
   EXPECT_EQ(readRaw(pathOf("options") + ".unreadable"), c.content) << c.what;
@@ -69,6 +68,39 @@ INSTANTIATE_TEST_SUITE_P(
             "a reference to an entity of an outside subset",
             "<?xml version=\"1.0\"?><!DOCTYPE options SYSTEM \"/etc/passwd\"><options><startup>&x;</startup></options>",
             "refers to an entity"}));
+
+std::string repeat(const std::string& s, std::size_t n) {
+  std::string r;
+  for (std::size_t i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfProportion, RefusedDocuments,
+    ::testing::Values(RefusedCase{"nothing but empty elements",
+                                  "<?xml version=\"1.0\"?><options>" + repeat("<a/>", 100000) + "</options>",
+                                  "holds more elements than a document of its size"},
+                      RefusedCase{"elements each on a line of its own",
+                                  "<?xml version=\"1.0\"?><options>" + repeat("<a/>\n", 100000) + "</options>",
+                                  "holds more elements than a document of its size"},
+                      RefusedCase{"one element with many attributes",
+                                  "<?xml version=\"1.0\"?><options><startup" + repeat(" a=''", 100000) + "/></options>",
+                                  "holds more elements than a document of its size"}));
+
+// The densest documents this program writes: records whose fields are mostly empty, thousands
+// of them, as large as a document may be.
+TEST_F(StoreTest, ALargeDocumentOfSparseRecordsIsStillRead) {
+  const std::string record =
+      "\n\t<links>\n\t\t<link>a.example</link>\n\t\t<type>PopUp</type>\n\t\t<site/>\n\t\t<count/>"
+      "\n\t\t<add_time/>\n\t\t<auto_added/>\n\t\t<action/>\n\t\t<all_links>0</all_links>"
+      "\n\t\t<annoyance/>\n\t\t<temp/>\n\t</links>";
+  std::string doc = "<?xml version=\"1.0\"?>\n<adcontrol>";
+  while (doc.size() + record.size() + 20 < kMaxDocumentBytes) doc += record;
+  doc += "\n</adcontrol>\n";
+  clsXMLdom& d = openWith("adcontrol", doc);
+  EXPECT_TRUE(d.KeptAside().empty()) << d.WhyNotUsed();
+  EXPECT_EQ(d.value("link"), "a.example");
+}
 
 TEST_F(StoreTest, TheFiveCharacterEntitiesAndCharacterReferencesAreStillText) {
   clsXMLdom& d =
@@ -156,6 +188,40 @@ TEST_F(StoreTest, ADataFolderOfAnotherUserIsRefused) {
   EXPECT_EQ(d.value("mnu_exit"), "-1");
   EXPECT_FALSE(d.Save());
   EXPECT_EQ(modeOf(dataFolder()), 0777u);
+}
+
+TEST_F(StoreTest, ADocumentOfAnotherUserIsKeptAsideUnread) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to make a file of another user";
+  col.OpenAll(false);
+  // Planted while the folder was open to others: a password guard that is switched off.
+  const std::string planted =
+      "<?xml version=\"1.0\"?><passwordcontrol><options><pcenable>0</pcenable></options></passwordcontrol>";
+  writeRaw(pathOf("passwordcontrol"), planted);
+  ASSERT_EQ(::chown(pathOf("passwordcontrol").c_str(), 65534, 65534), 0);
+  clsXMLdom& d = col.Open("passwordcontrol", false);
+  EXPECT_EQ(d.WhyNotUsed(), "belongs to another user");
+  EXPECT_EQ(d.KeptAside(), pathOf("passwordcontrol") + ".unreadable");
+  EXPECT_EQ(readRaw(pathOf("passwordcontrol") + ".unreadable"), planted);
+  EXPECT_EQ(d.value("mnu_exit"), "-1");
+  // The user's own file takes its place.
+  struct stat st {};
+  ASSERT_EQ(::stat(pathOf("passwordcontrol").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(StoreTest, EveryUserNameHasAFileOfItsOwn) {
+  // Ordinary names are the file names they always were.
+  for (const char* plain : {"jo", "jo_smith", "Jo.Smith-2", "caf\xC3\xA9"}) EXPECT_EQ(SafeUserPart(plain), plain);
+  // Names that had to change never meet each other, nor an ordinary name.
+  const std::vector<std::string> names = {"a_b", "a/b", "a\\b", "a~b", "a/b~", "a_b~0000000000000000"};
+  std::set<std::string> parts;
+  for (const std::string& n : names) {
+    const std::string part = SafeUserPart(n);
+    EXPECT_EQ(part.find_first_of("/\\"), std::string::npos) << n;
+    EXPECT_EQ(part, SafeUserPart(n)) << "the same every time";
+    parts.insert(part);
+  }
+  EXPECT_EQ(parts.size(), names.size());
 }
 
 TEST_F(StoreTest, ALongUserNameStillNamesAFileOfItsOwn) {

@@ -9,6 +9,7 @@
 #include "StoreFixture.h"
 #include "store/LiveDocument.h"
 #include "store/RecordQuery.h"
+#include "store/RecordQueryCache.h"
 #include "store/XPathQuote.h"
 
 namespace vornex::store {
@@ -54,6 +55,64 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"/adcontrol/links", false}, ShapeCase{"adcontrol/links/link", false},
         ShapeCase{"adcontrol/links[text='a']", false},
         ShapeCase{"adcontrol/links[@other='a']", true}));  // read, then left to XPath by the index
+
+// The cache must read every text exactly as the reader does, whether it meets the text's shape for
+// the first time or fills in a shape read from another text. Texts of one shape follow each other
+// here, with literals that look like syntax, quotes of the other kind and empty literals.
+TEST(RecordQueryCache, ReadsEveryTextAsTheReaderDoes) {
+  const std::vector<std::string> texts = {
+      "adcontrol/links",
+      "adcontrol/links[site='a' and link='b' and type='PopUp' and annoyance='' and not(auto_added = 'Yes')]",
+      "adcontrol/links[site='x]y' and link='and not(' and type='' and annoyance='a\"b' and not(auto_added = 'No')]",
+      "adcontrol/links[site=\"it's\" and link='b' and type='PopUp' and annoyance='' and not(auto_added = 'Yes')]",
+      "adcontrol/links[site=\"o'k\" and link='concat(' and type='All' and annoyance='x' and not(auto_added = '')]",
+      "adcontrol/links[site=concat('a', \"'\", 'b\"c')]",
+      "adcontrol/links[site=concat('x', \"'\", 'y\"')]",
+      "adcontrol/links[site=concat('a')]",
+      "adcontrol/links[contains(url,'a.b') or contains(url,'b')]",
+      "adcontrol/links[contains(url,'') or contains(url,' or ')]",
+      "adcontrol/links[@deleted = 'Yes']",
+      "adcontrol/links[@deleted = 'No' ]",
+      "adcontrol/links[@deleted = 'No']",
+      "adcontrol/links['a'=site]",
+      "adcontrol/links['site'=site]",
+      "adcontrol/links[(site='a' or site='b') and not(temp='')]",
+      "adcontrol/links[(site='c' or site='') and not(temp='d')]",
+      "adcontrol/links[site=1 or link='a']",
+      "adcontrol/links[site=1 or link='b']",
+      "adcontrol/links[site='unbalanced]",
+      "adcontrol/links[site='a'][temp='']",
+      "adcontrol/links[site='b'][temp='c']",
+      "adcontrol/links[site!='a' and site!=\"b\"]",
+      "adcontrol/links[site!='c' and site!=\"d\"]",
+  };
+  auto same = [](const RecordQuery& a, const RecordQuery& b, const std::string& text) {
+    EXPECT_EQ(a.root, b.root) << text;
+    EXPECT_EQ(a.record, b.record) << text;
+    EXPECT_EQ(a.top, b.top) << text;
+    ASSERT_EQ(a.requiredCount, b.requiredCount) << text;
+    for (int i = 0; i < a.requiredCount; ++i)
+      EXPECT_EQ(a.required[static_cast<std::size_t>(i)], b.required[static_cast<std::size_t>(i)]) << text;
+    ASSERT_EQ(a.terms.size(), b.terms.size()) << text;
+    for (std::size_t i = 0; i < a.terms.size(); ++i) {
+      EXPECT_EQ(a.terms[i].op, b.terms[i].op) << text << " term " << i;
+      EXPECT_EQ(a.terms[i].name, b.terms[i].name) << text << " term " << i;
+      EXPECT_EQ(a.terms[i].value, b.terms[i].value) << text << " term " << i;
+      EXPECT_EQ(a.terms[i].left, b.terms[i].left) << text << " term " << i;
+      EXPECT_EQ(a.terms[i].right, b.terms[i].right) << text << " term " << i;
+    }
+  };
+  RecordQueryCache cache;
+  RecordQuery cached;  // reused, as the document reuses its query
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& text : texts) {
+      RecordQuery fresh;
+      const bool read = ParseRecordQuery(text, fresh);
+      ASSERT_EQ(cache.parse(text, cached), read) << text;
+      if (read) same(fresh, cached, text);
+    }
+  }
+}
 
 // A document where string values are not what the text looks like at first sight.
 const char* const kTricky =

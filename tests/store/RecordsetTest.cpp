@@ -149,6 +149,43 @@ TEST_F(RecordsetTest, FieldsReadAndWrite) {
   EXPECT_EQ(rules("site='b.example'")->GetField("action"), "Allow");
 }
 
+// Whatever a field held, it ends up holding exactly the new text as one text node (none for an
+// empty text), and a text node some selection holds keeps its old text.
+TEST_F(RecordsetTest, SettingAFieldLeavesExactlyTheNewText) {
+  struct Case {
+    const char* before;  // the link field's content in the file
+    std::string value;
+    const char* after;  // the field as written
+  } cases[] = {
+      {"a.example/one", "x", "<link>x</link>"},
+      {"a.example/one", "", "<link/>"},
+      {"", "x", "<link>x</link>"},
+      {"", "", "<link/>"},
+      {"a<i>b</i>c", "x", "<link>x</link>"},
+      {"a<!-- c --><![CDATA[b]]>", "x", "<link>x</link>"},
+      {"a.example/one", "a<b&c", "<link>a&lt;b&amp;c</link>"},
+      {"a.example/one",
+       std::string("a\x01"
+                   "b"),
+       "<link>a b</link>"},
+  };
+  for (const auto& c : cases) {
+    openWith("adcontrol", std::string("<?xml version=\"1.0\"?>\n<adcontrol><links><link>") + c.before +
+                              "</link><site>a.example</site></links></adcontrol>\n");
+    auto rs = rules("site='a.example'");
+    ASSERT_FALSE(rs->Eof()) << c.before;
+    rs->SetField("link", c.value);
+    EXPECT_EQ(NodeXml(FirstElementChild(rs->Current(), "link")), c.after) << c.before << " <- " << c.value;
+    EXPECT_EQ(rules("link=" + XPathLiteral(c.value))->RecordCount(), 1) << c.before << " <- " << c.value;
+  }
+  auto texts = rules("adcontrol/links/link/text()");
+  ASSERT_EQ(texts->RecordCount(), 1);
+  auto rs = rules("site='a.example'");
+  rs->SetField("link", "y");
+  EXPECT_EQ(NodeText(texts->Current()), "a b");
+  EXPECT_EQ(rs->GetField("link"), "y");
+}
+
 TEST_F(RecordsetTest, SettingAMissingFieldChangesNothingButIsStillAChange) {
   auto rs = rules("site='b.example'");
   std::string before = XmlText(col.GetXMLDoc("adcontrol")->Document());

@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 #include "platform/dom/DomObserver.h"
+#include "platform/dom/HtmlParser.h"
 #include "platform/dom/PageHost.h"
 
 namespace vornex::cdp {
@@ -132,8 +133,8 @@ void PageMirror::unbindTree(const dom::Node& n) {
 
 void PageMirror::forget(const dom::Node& n) { unbindTree(n); }
 
-dom::Node::Ptr PageMirror::build(Session& s, const std::string& session, const Json& j,
-                                 const std::shared_ptr<dom::Window>& owner) {
+dom::Node::Ptr PageMirror::buildOne(Session& s, const std::string& session, const Json& j,
+                                    const std::shared_ptr<dom::Window>& owner) {
   int type = j.value("nodeType", 0);
   dom::Node::Ptr n;
   if (type == 1) {
@@ -143,11 +144,8 @@ dom::Node::Ptr PageMirror::build(Session& s, const std::string& session, const J
         if ((*attrs)[i].get<std::string>() == kOwnElementMark) return nullptr;
     n = dom::Node::makeElement(text::toUpper(j.value("nodeName", "")));
     if (attrs)
-      for (std::size_t i = 0; i + 1 < attrs->size(); i += 2)
+      for (std::size_t i = 0; i + 1 < attrs->size() && i < 2 * dom::HtmlParser::kMaxAttributes; i += 2)
         n->buildAttribute(text::toLower((*attrs)[i].get<std::string>()), (*attrs)[i + 1].get<std::string>(), true);
-    if (auto ch = j.find("children"); ch != j.end())
-      for (const auto& c : *ch)
-        if (auto k = build(s, session, c, owner)) n->buildAppend(k);
     // Only a frame's element holds a frame's window (the page's own element names its frame too).
     bool frameOwner = n->tag() == "IFRAME" || n->tag() == "FRAME";
     std::string frameId = frameOwner ? j.value("frameId", "") : std::string();
@@ -169,6 +167,49 @@ dom::Node::Ptr PageMirror::build(Session& s, const std::string& session, const J
   }
   bind(s, session, n, j.value("nodeId", 0L), j.value("backendNodeId", 0L));
   return n;
+}
+
+dom::Node::Ptr PageMirror::build(Session& s, const std::string& session, const Json& j,
+                                 const std::shared_ptr<dom::Window>& owner) {
+  dom::Node::Ptr top = buildOne(s, session, j, owner);
+  // Script can nest a page far deeper than its markup could: each node's children are walked
+  // from a list of what is still to do, never by recursion.
+  struct Step {
+    const Json* j;
+    dom::Node::Ptr n;
+    std::size_t depth;
+  };
+  std::vector<Step> todo;
+  if (top) todo.push_back({&j, top, 1});
+  while (!todo.empty()) {
+    Step at = std::move(todo.back());
+    todo.pop_back();
+    auto ch = at.j->find("children");
+    if (ch == at.j->end()) continue;
+    if (at.depth >= dom::HtmlParser::kMaxDepth) {
+      // Everything below, in document order, straight into this element.
+      std::vector<std::pair<const Json*, std::size_t>> walk{{&*ch, 0}};
+      while (!walk.empty()) {
+        auto& [list, next] = walk.back();
+        if (next >= list->size()) {
+          walk.pop_back();
+          continue;
+        }
+        const Json& c = (*list)[next++];
+        auto k = buildOne(s, session, c, owner);
+        if (!k) continue;
+        at.n->buildAppend(k);
+        if (auto below = c.find("children"); below != c.end()) walk.push_back({&*below, 0});
+      }
+      continue;
+    }
+    for (const auto& c : *ch)
+      if (auto k = buildOne(s, session, c, owner)) {
+        at.n->buildAppend(k);
+        todo.push_back({&c, k, at.depth + 1});
+      }
+  }
+  return top;
 }
 
 std::shared_ptr<dom::Document> PageMirror::buildDocument(Session& s, const std::string& session, const Json& docNode,

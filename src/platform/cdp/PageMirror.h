@@ -79,8 +79,13 @@ class PageMirror {
     std::unordered_map<long, long> backend;  // backend node id -> node id
   };
 
+  // The node j describes and everything below it, without recursion; below the simulated page's
+  // depth the rest goes flat, in document order, into the element there.
   dom::Node::Ptr build(Session& s, const std::string& session, const Json& j,
                        const std::shared_ptr<dom::Window>& owner);
+  // The node j describes, without its children.
+  dom::Node::Ptr buildOne(Session& s, const std::string& session, const Json& j,
+                          const std::shared_ptr<dom::Window>& owner);
   std::shared_ptr<dom::Document> buildDocument(Session& s, const std::string& session, const Json& docNode,
                                                const std::string& frameId, const std::shared_ptr<dom::Window>& parent);
   void bind(Session& s, const std::string& session, const dom::Node::Ptr& n, long nodeId, long backendId);

@@ -63,8 +63,9 @@ class ParseArena {
 };
 
 // Cuts markup down to the parser's limits before the parser sees it: attributes past the limit
-// are left out of their start tag, and start tags that would nest past the markup depth are
-// left out (with their end tags; their content stays). How deep the parser will nest is estimated
+// are left out of their start tag, and start tags that would nest past the markup depth or take
+// the parser's list of formatting elements past its bound are left out (with their end tags;
+// their content stays). How deep the parser will nest is estimated
 // by following the main rules of the HTML standard's tree building: which start tags close open
 // elements, which end tags are ignored, and that formatting elements closed implicitly come back.
 class MarkupLimiter {
@@ -76,6 +77,7 @@ class MarkupLimiter {
     while (pos_ < in_.size()) {
       std::size_t lt = in_.find('<', pos_);
       if (lt == std::string_view::npos) break;
+      if (lt > pos_) reconstruct();  // text
       pos_ = lt;
       if (!tag()) break;
     }
@@ -86,12 +88,19 @@ class MarkupLimiter {
 
  private:
   struct Open {
-    std::string tag;
-    std::string key;  // tag and attributes, for a formatting element
+    std::string tag;  // "" once the parser has taken the element off its stack
+    std::string key;  // tag and attributes, for a formatting element in the parser's list
+    std::size_t attributes = 0;
   };
-  // Formatting elements remembered as active beyond this are forgotten (the estimate may then
-  // fall short, which costs the parser time but never the tree its limits).
-  static constexpr std::size_t kMaxActive = 64;
+  struct Active {
+    std::string key;  // "" marks a cell, a caption or an object
+    std::size_t attributes = 0;
+  };
+  // The parser's list of formatting elements between two cells: how many, and their attributes.
+  struct Segment {
+    std::size_t elements = 0;
+    std::size_t attributes = 0;
+  };
 
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
   static bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -145,6 +154,31 @@ class MarkupLimiter {
     out_.append(in_.substr(copied_, from - copied_));
     copied_ = to;
   }
+  // Puts markup in before the tag being read.
+  void inject(std::string_view markup) {
+    drop(tagStart_, tagStart_);
+    out_.append(markup);
+  }
+
+  // Where text or most start tags follow, the parser opens again (as copies) the formatting
+  // elements closed since the last cell.
+  void reconstruct() {
+    std::size_t from = active_.size();
+    while (from > 0 && !active_[from - 1].key.empty()) --from;
+    for (std::size_t k = from; k < active_.size(); ++k) {
+      Active& a = active_[k];
+      push(Open{a.key.substr(0, a.key.find(' ')), std::move(a.key), a.attributes});
+      ++copies_;
+    }
+    active_.resize(from);
+  }
+  static bool reconstructs(std::string_view t) {
+    return !closesParagraph(t) &&
+           !in(t, {"html",  "head",   "body",   "frameset", "table", "caption",  "colgroup", "col",
+                   "tbody", "thead",  "tfoot",  "tr",       "td",    "th",       "textarea", "iframe",
+                   "title", "script", "style",  "template", "base",  "basefont", "bgsound",  "link",
+                   "meta",  "param",  "source", "track",    "frame", "noembed",  "noframes", "noscript"});
+  }
 
   // Where the open elements of one name, and the special ones, are: every look-up is then a
   // step or two, however deep the page.
@@ -153,6 +187,10 @@ class MarkupLimiter {
     return it == where_.end() || it->second.empty() ? -1 : static_cast<long>(it->second.back());
   }
   static long lastOf(const std::vector<std::size_t>& v) { return v.empty() ? -1 : static_cast<long>(v.back()); }
+  // How many of the indexes in v (ascending) lie above i.
+  static std::size_t above(const std::vector<std::size_t>& v, long i) {
+    return static_cast<std::size_t>(v.end() - std::upper_bound(v.begin(), v.end(), static_cast<std::size_t>(i)));
+  }
 
   // The index of the nearest open element named t with none of `stops` above it; -1 when none.
   template <typename Stops = std::initializer_list<const char*>>
@@ -169,21 +207,32 @@ class MarkupLimiter {
 
   void push(Open o) {
     const std::size_t i = stack_.size();
-    where_[o.tag].push_back(i);
+    if (!o.tag.empty()) where_[o.tag].push_back(i);
     if (isSpecial(o.tag)) {
       special_.push_back(i);
       if (o.tag != "address" && o.tag != "div" && o.tag != "p") specialNotAdp_.push_back(i);
     }
+    if (isScopeBoundary(o.tag)) boundary_.push_back(i);
     stack_.push_back(std::move(o));
   }
   Open pop() {
     Open o = std::move(stack_.back());
     stack_.pop_back();
     const std::size_t i = stack_.size();
-    where_[o.tag].pop_back();
+    if (!o.tag.empty()) where_[o.tag].pop_back();
     if (!special_.empty() && special_.back() == i) special_.pop_back();
     if (!specialNotAdp_.empty() && specialNotAdp_.back() == i) specialNotAdp_.pop_back();
+    if (!boundary_.empty() && boundary_.back() == i) boundary_.pop_back();
     return o;
+  }
+
+  void enlist(std::size_t attributes) {
+    segments_.back().elements += 1;
+    segments_.back().attributes += attributes;
+  }
+  void delist(std::size_t attributes) {
+    segments_.back().elements -= 1;
+    segments_.back().attributes -= attributes;
   }
 
   // Closes the element at index i and everything opened after it. Formatting elements closed on
@@ -195,45 +244,79 @@ class MarkupLimiter {
       Open o = pop();
       bool target = stack_.size() == static_cast<std::size_t>(i);
       if (isMarker(o.tag)) {
-        while (!active_.empty() && !active_.back().empty()) active_.pop_back();
+        while (!active_.empty() && !active_.back().key.empty()) active_.pop_back();
         if (!active_.empty()) active_.pop_back();
-      } else if (!o.key.empty() && !target) {
-        reactivate(std::move(o.key));
+        segments_.pop_back();
+      } else if (!o.key.empty()) {
+        if (target) delist(o.attributes);
+        else reactivate(Active{std::move(o.key), o.attributes});
       }
     }
   }
-  // An active formatting element: no more than three alike since the last cell (the parser's
-  // own rule), the oldest going first.
-  void reactivate(std::string key) {
+  // A formatting element closed on the way: it stays in the parser's list, no more than three
+  // alike since the last cell (the parser's own rule), the oldest going first. Once the page has
+  // had the parser open copies of such elements again beyond its budget, the element's end tag
+  // is put in before the tag that closed it, which takes it out of the list.
+  void reactivate(Active a) {
+    if (copies_ >= copyBudget_) {
+      delist(a.attributes);
+      inject("</" + a.key.substr(0, a.key.find(' ')) + ">");
+      return;
+    }
     std::size_t alike = 0, oldest = active_.size();
-    for (std::size_t i = active_.size(); i-- > 0 && !active_[i].empty();) {
-      if (active_[i] == key) {
+    for (std::size_t i = active_.size(); i-- > 0 && !active_[i].key.empty();) {
+      if (active_[i].key == a.key) {
         ++alike;
         oldest = i;
       }
     }
-    if (alike >= 3) active_.erase(active_.begin() + static_cast<long>(oldest));
-    if (active_.size() >= kMaxActive) active_.erase(active_.begin());
-    active_.push_back(std::move(key));
+    if (alike >= 3) {
+      delist(active_[oldest].attributes);
+      active_.erase(active_.begin() + static_cast<long>(oldest));
+    }
+    active_.push_back(std::move(a));
   }
   // An end tag of a formatting element: the element, open with nothing special above it or only
-  // active, is closed. With a block above it the parser moves things about and the estimate keeps
-  // the element counted.
+  // active, is closed.
   void endFormatting(const std::string& t) {
     long i = last(t);
     if (i >= 0) {
       if (lastOf(special_) < i) closeFrom(i);
+      else if (lastOf(boundary_) < i && !stack_[static_cast<std::size_t>(i)].key.empty()) adopt(i);
       return;
     }
-    for (std::size_t k = active_.size(); k-- > 0 && !active_[k].empty();) {
-      if (active_[k].compare(0, t.size(), t) == 0 && active_[k].size() > t.size() && active_[k][t.size()] == ' ') {
+    for (std::size_t k = active_.size(); k-- > 0 && !active_[k].key.empty();) {
+      const std::string& key = active_[k].key;
+      if (key.compare(0, t.size(), t) == 0 && key.size() > t.size() && key[t.size()] == ' ') {
+        delist(active_[k].attributes);
         active_.erase(active_.begin() + static_cast<long>(k));
         return;
       }
     }
   }
+  // The end tag of the formatting element at i, with blocks above it: the parser moves the
+  // blocks out of it, one after the other, closing what stands above the last. The element
+  // leaves its list and its stack, as does every element between it and the last block that is
+  // neither a block nor formatting. Past eight blocks the parser stops early; the estimate then
+  // keeps everything (which only overestimates).
+  void adopt(long i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    if (above(special_, i) > 7) return;
+    const std::size_t lastBlock = special_.back();
+    while (stack_.size() > lastBlock + 1) {
+      Open o = pop();
+      if (!o.key.empty()) reactivate(Active{std::move(o.key), o.attributes});
+    }
+    delist(stack_[at].attributes);
+    std::vector<Open> kept;
+    while (stack_.size() > at + 1) kept.push_back(pop());
+    pop();
+    for (std::size_t k = kept.size(); k-- > 0;)
+      if (isSpecial(kept[k].tag) || !kept[k].key.empty()) push(std::move(kept[k]));
+  }
 
-  void startTag(const std::string& t, std::string_view attrs, bool selfClosing, std::size_t start, std::size_t end) {
+  void startTag(const std::string& t, std::string_view attrs, std::size_t attributes, bool selfClosing,
+                std::size_t start, std::size_t end) {
     if (in(t, {"html", "head", "body", "frameset"})) return;
     if (closesParagraph(t)) closeFrom(nearest("p", kButtonScope));
     if (isHeading(t) && !stack_.empty() && isHeading(stack_.back().tag))
@@ -264,16 +347,32 @@ class MarkupLimiter {
       closeFrom(last("select"));
       return;
     }
-    if (isVoid(t) || (selfClosing && inForeign())) return;
-    if (depth() >= HtmlParser::kMaxMarkupDepth) {
-      // Too deep: the tag goes, its content stays, and so does its end tag.
+    if (isVoid(t) || (selfClosing && inForeign())) {
+      if (reconstructs(t)) reconstruct();
+      return;
+    }
+    const bool formatting = isFormatting(t);
+    const Segment& listed = segments_.back();
+    if (depth() >= HtmlParser::kMaxMarkupDepth ||
+        (formatting && (listed.elements >= HtmlParser::kMaxFormatting ||
+                        listed.attributes + attributes > HtmlParser::kMaxFormattingAttributes))) {
+      // Too deep, or one formatting element too many: the tag goes, its content stays, and so
+      // does its end tag.
       drop(start, end);
       ++dropped_[t];
       return;
     }
-    Open o{t, {}};
-    if (isFormatting(t)) o.key = t + " " + std::string(attrs);
-    if (isMarker(t)) active_.emplace_back();
+    if (reconstructs(t)) reconstruct();
+    Open o{t, {}, 0};
+    if (formatting) {
+      o.key = t + " " + std::string(attrs);
+      o.attributes = attributes;
+      enlist(attributes);
+    }
+    if (isMarker(t)) {
+      active_.emplace_back();
+      segments_.emplace_back();
+    }
     push(std::move(o));
   }
 
@@ -303,6 +402,7 @@ class MarkupLimiter {
   // At '<'. False when the rest of the markup is text the parser reads without tags.
   bool tag() {
     const std::size_t start = pos_;
+    tagStart_ = start;
     std::string_view rest = in_.substr(pos_);
     if (rest.substr(0, 4) == "<!--") {
       std::size_t e = in_.find("-->", pos_ + 4);
@@ -331,6 +431,7 @@ class MarkupLimiter {
     std::string name = text::toLower(in_.substr(nameAt, i - nameAt));
     const std::size_t attrsStart = i;
     std::size_t count = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
     bool selfClosing = false;
     for (;;) {
       while (i < in_.size() && (isSpace(in_[i]) || in_[i] == '/')) {
@@ -356,7 +457,7 @@ class MarkupLimiter {
           while (i < in_.size() && !isSpace(in_[i]) && in_[i] != '>') ++i;
         }
       }
-      if (!end && ++count > HtmlParser::kMaxAttributes) drop(attrStart, i);
+      if (!end && ++count > HtmlParser::kMaxAttributes) cuts.emplace_back(attrStart, i);
     }
     pos_ = i + 1;
     std::string_view attrs = in_.substr(attrsStart, i - attrsStart);
@@ -364,7 +465,11 @@ class MarkupLimiter {
       endTag(name, start, pos_);
       return true;
     }
-    startTag(name, attrs, selfClosing, start, pos_);
+    // Attributes past the limit go once the tag is read (markup may be put in before it), unless
+    // the whole tag went.
+    startTag(name, attrs, std::min(count, HtmlParser::kMaxAttributes), selfClosing, start, pos_);
+    if (copied_ <= start)
+      for (auto [from, to] : cuts) drop(from, to);
     if (name == "plaintext") return false;
     if (in(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"})) {
       // Raw text up to the element's own end tag.
@@ -388,9 +493,13 @@ class MarkupLimiter {
   std::size_t copied_ = 0;
   std::vector<Open> stack_;
   std::unordered_map<std::string, std::vector<std::size_t>> where_;
-  std::vector<std::size_t> special_, specialNotAdp_;
-  std::vector<std::string> active_;  // formatting elements the parser will open again; "" marks a cell
+  std::vector<std::size_t> special_, specialNotAdp_, boundary_;
+  std::vector<Active> active_;                // formatting elements the parser will open again
+  std::vector<Segment> segments_{Segment{}};  // one more for every open cell, caption or object
   std::map<std::string, std::size_t> dropped_;
+  std::size_t tagStart_ = 0;
+  std::size_t copies_ = 0;  // of closed formatting elements, by the parser
+  const std::size_t copyBudget_ = HtmlParser::copyBudget(in_.size());
 };
 
 struct GumboHolder {

@@ -28,6 +28,19 @@ class HtmlParser {
   // Attributes kept on one element; the rest of a start tag's attributes are left out. No page
   // needs more, and the parser checks each new attribute against all earlier ones.
   static constexpr std::size_t kMaxAttributes = 256;
+  // Formatting elements (B, FONT, A, ...) the parser keeps in its list at once between two table
+  // cells, and their attributes. The parser opens every one of them again wherever text follows a
+  // closed block, copying each with its attributes, and compares each new one with all of them:
+  // without a bound, a page of distinct unclosed B tags costs time and memory that grow with the
+  // square of its size. Sloppy pages leave a handful open; the HTML standard itself keeps no more
+  // than three alike.
+  static constexpr std::size_t kMaxFormatting = 16;
+  static constexpr std::size_t kMaxFormattingAttributes = 64;
+  // Copies of closed formatting elements the parser may make for a page of the given size: as
+  // many as the page could hold elements of its own (one in four bytes, "<p>x"), so the copies at
+  // most double the tree. Past that, the end tags of the formatting elements closed on the way
+  // are put in, and the parser forgets them.
+  static constexpr std::size_t copyBudget(std::size_t markupSize) { return markupSize / 4 + 1024; }
 
   // Fills doc (which must be empty) with the page the markup describes.
   static void parseDocument(Document& doc, std::string_view html);

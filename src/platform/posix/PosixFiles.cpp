@@ -23,6 +23,11 @@ bool PosixFiles::isFolder(const std::string& path) const {
   return fs::is_directory(path, ec);
 }
 
+bool PosixFiles::ownedByUser(const std::string& path) const {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
 std::optional<std::uint64_t> PosixFiles::fileSize(const std::string& path) const {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

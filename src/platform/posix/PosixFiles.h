@@ -9,6 +9,7 @@ class PosixFiles : public platform::IFiles {
   bool isFolder(const std::string& path) const override;
   std::optional<std::uint64_t> fileSize(const std::string& path) const override;
   std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes = kNoLimit) const override;
+  bool ownedByUser(const std::string& path) const override;
   std::vector<std::string> sweepTemporaries(const std::string& path) override;
   bool writeFileAtomically(const std::string& path, const std::string& content, bool ownerOnly) override;
   bool createNewFile(const std::string& path) override;

@@ -305,6 +305,8 @@ void PosixSingleInstance::listen() {
           auto handler = onRequest_;
           std::string request = c.request;
           post_([handler, request] { handler(request); });
+          // Queued: only now may the sender report the request as taken.
+          writeAll(c.fd, "done\n");
         }
         drop(i);
         break;
@@ -375,16 +377,13 @@ bool PosixSingleInstance::send(const std::string& request) {
     problem_ = "the socket belongs to another user";
   } else {
     setTimeouts(fd, kAnswerTimeoutMs);
-    std::string reply;
-    // Without the answer nothing is confirmed, and the running instance does nothing.
-    ok = writeAll(fd, request + "\n") && readLine(fd, reply, 16) && reply == "ok" && writeAll(fd, "go\n");
+    std::string reply, done;
+    // Without the answer nothing is confirmed, and the running instance does nothing. The
+    // instance may still drop the connection before it reads the confirmation (it makes room for
+    // a new one, or stops): only its "done", written once the request is queued, says it was taken.
+    ok = writeAll(fd, request + "\n") && readLine(fd, reply, 16) && reply == "ok" && writeAll(fd, "go\n") &&
+         readLine(fd, done, 16) && done == "done";
     if (!ok) problem_ = "the running instance did not take the request";
-    // The confirmation is the moment the request is taken; the instance closes the connection
-    // once it has queued it, so the caller returns after that.
-    char c;
-    if (ok)
-      while (::recv(fd, &c, 1, 0) < 0 && errno == EINTR) {
-      }
   }
   ::close(fd);
   return ok;

@@ -253,11 +253,14 @@ void RegRootFile::tighten() const {
   restrict(path_, false);
 }
 
-bool RegRootFile::commit(RegKey before) {
+bool RegRootFile::commit() {
   errno = 0;
   if (!writeFileAtomically(path_, serialiseReg(root_, tree_), private_ ? 0600 : 0644, private_)) {
     lastError_ = errno ? errno : EIO;
-    tree_ = std::move(before);
+    // The file is as it was, and it is what the tree was read from under this same lock: reading
+    // it again undoes the change without keeping a copy of the whole tree for every change.
+    loaded_ = false;
+    refresh(true);
     return false;
   }
   // Our own write must not count as a change from outside.
@@ -281,13 +284,12 @@ bool RegRootFile::change(const std::function<Step(RegKey&)>& f) {
     return false;
   }
   tighten();
-  RegKey before = tree_;
   switch (f(tree_)) {
-    case Step::Fail: tree_ = std::move(before); return false;
+    case Step::Fail: return false;  // nothing changed: a change fails before it touches the tree
     case Step::Done: return true;
     case Step::Write: break;
   }
-  return commit(std::move(before));
+  return commit();
 }
 
 bool RegRootFile::changeExisting(const std::function<bool(const RegKey&)>& present,

@@ -40,7 +40,8 @@ class RegRootFile {
   // What a change does with the tree it is handed.
   enum class Step { Write, Done, Fail };
   // Runs one change under the root's lock on the file's latest content, and writes the result.
-  // On Fail (or a failed write) the tree is put back as it was; failures set lastError.
+  // f returns Fail before it touches the tree; after a failed write the tree is read back from the
+  // file, which is as it was. Failures set lastError.
   bool change(const std::function<Step(RegKey&)>& f);
   // A change that needs something already there: `present` says whether it is (checked before the
   // lock, and again under it, since another process may have changed the file meanwhile); when it
@@ -65,7 +66,7 @@ class RegRootFile {
   bool writable() const;
   // The private root's folders and file made the user's alone again.
   void tighten() const;
-  bool commit(RegKey before);
+  bool commit();
   void say(const std::string& text) const;
 
   platform::RegRoot root_;

@@ -117,11 +117,14 @@ RegKey* RegKey::find(const std::string& path) {
   return const_cast<RegKey*>(static_cast<const RegKey*>(this)->find(path));
 }
 
-RegKey& RegKey::make(const std::string& path) {
+RegKey& RegKey::make(const std::string& path, std::size_t* made) {
   RegKey* k = this;
   forEachName(path, [&](const std::string& n) {
     auto& slot = k->children[lower(n)];
-    if (!slot) slot = std::make_unique<RegKey>(n);
+    if (!slot) {
+      slot = std::make_unique<RegKey>(n);
+      if (made) ++*made;
+    }
     k = slot.get();
     return true;
   });
@@ -198,7 +201,8 @@ bool parseReg(RegRoot root, const std::string& content, RegKey& tree, std::strin
   tree = RegKey{};
   bool sawHeader = false;
   RegKey* current = nullptr;
-  std::size_t n = 0;
+  std::size_t n = 0, keys = 0;
+  const std::size_t maxKeys = MaxKeysFor(content.size());
   for (std::size_t start = 0; start <= content.size(); ++n) {
     std::size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
@@ -236,7 +240,13 @@ bool parseReg(RegRoot root, const std::string& content, RegKey& tree, std::strin
                  " characters, or deeper than " + std::to_string(kMaxKeyDepth) + " levels)";
         return false;
       }
-      current = &tree.make(*path);
+      current = &tree.make(*path, &keys);
+      if (keys > maxKeys) {
+        // Refused before the tree grows out of proportion to the file.
+        tree = RegKey{};
+        reason = where + "more keys than a file of its size holds (over " + std::to_string(maxKeys) + ")";
+        return false;
+      }
       continue;
     }
     if (!current) {

@@ -26,6 +26,11 @@ namespace vornex::posix {
 // The registry's own limits: a key name of at most 255 characters, at most 512 levels of keys.
 inline constexpr std::size_t kMaxKeyNameChars = 255;
 inline constexpr std::size_t kMaxKeyDepth = 512;
+// Keys a file of the given size may stand for, the keys its paths only imply included. Each key
+// costs a few hundred bytes in memory, and a key path of 512 one-letter names is a kilobyte that
+// implies 512 keys: a file made of such lines would take a hundred times its size. A file this
+// program wrote holds a line for each key with values or none below it, and needs far fewer.
+inline constexpr std::size_t MaxKeysFor(std::size_t fileBytes) { return fileBytes / 32 + 4096; }
 
 // One key: its name as first created, its values and the keys below it, each found by its name
 // in lower case (names compare without regard to case).
@@ -44,8 +49,8 @@ struct RegKey {
   // The key at path below this one (names separated by "\"); null when there is none.
   const RegKey* find(const std::string& path) const;
   RegKey* find(const std::string& path);
-  // The key at path, made with its missing parents.
-  RegKey& make(const std::string& path);
+  // The key at path, made with its missing parents; `made` grows by the number of keys made.
+  RegKey& make(const std::string& path, std::size_t* made = nullptr);
   // Takes the key at path (not this one) with everything below it; false when there is none.
   bool remove(const std::string& path);
 };

@@ -16,6 +16,7 @@ class SimFiles : public platform::IFiles {
   std::optional<std::string> readFile(const std::string& p, std::size_t maxBytes = kNoLimit) const override {
     return real_.readFile(p, maxBytes);
   }
+  bool ownedByUser(const std::string& p) const override { return real_.ownedByUser(p); }
   std::vector<std::string> sweepTemporaries(const std::string& p) override;
   bool writeFileAtomically(const std::string& p, const std::string& content, bool ownerOnly) override;
   bool createNewFile(const std::string& p) override;
