@@ -26,18 +26,9 @@
 
 #include "notifier/frmPopQ.h"
 #include "platform/cdp/CdpBrowsers.h"
-#include "platform/cdp/CdpProcesses.h"
-#include "platform/posix/HeadlessDialogs.h"
-#include "platform/posix/HeadlessInput.h"
-#include "platform/posix/HeadlessNotifierView.h"
-#include "platform/posix/HeadlessSound.h"
-#include "platform/posix/HeadlessTray.h"
-#include "platform/posix/HeadlessWindows.h"
-#include "platform/posix/PosixClock.h"
+#include "platform/cdp/CdpHeadlessPlatform.h"
 #include "platform/posix/PosixFiles.h"
 #include "platform/posix/PosixFolders.h"
-#include "platform/posix/PosixLoop.h"
-#include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixRegistry.h"
 #include "platform/posix/PosixSystem.h"
 #include "platform/posix/PrivateTempFolder.h"
@@ -57,41 +48,6 @@ void say(const std::string& who, const std::string& text) {
   std::printf("[%s] %s\n", who.c_str(), text.c_str());
   std::fflush(stdout);
 }
-
-// The machine as the program sees it here: this machine's clock, files, folders and processes,
-// the settings store in files of this run, the watched Chromium, and no desktop (dialogs, sounds
-// and the tray are told on standard output).
-struct BrowsePlatform {
-  explicit BrowsePlatform(const std::filesystem::path& work, cdp::CdpBrowsers::Options o)
-      : loop(clock),
-        windows(loop, processes.currentProcessId()),
-        registry(posix::PosixRegistry::filesUnder((work / "config").string(), (work / "machine").string())),
-        browsers(loop, o),
-        browserProcesses(processes, browsers, o.launch.program),
-        notifierViews(windows),
-        platform{clock, loop,   input,    dialogs,  windows, folders,       files,  browserProcesses,
-                 sound, system, registry, browsers, tray,    notifierViews, nullptr} {
-    processes.setExitHandler([this](int code) { loop.quit(code); });
-  }
-  static void log(const std::string& line) { say("desktop", line); }
-
-  posix::PosixClock clock;
-  posix::PosixLoop loop;
-  posix::HeadlessInput input;
-  posix::HeadlessDialogs dialogs{log};
-  posix::PosixProcesses processes;
-  posix::HeadlessWindows windows;
-  posix::PosixFolders folders;
-  posix::PosixFiles files;
-  posix::HeadlessSound sound{log};
-  posix::PosixSystem system;
-  posix::PosixRegistry registry;
-  cdp::CdpBrowsers browsers;
-  cdp::CdpProcesses browserProcesses;
-  posix::HeadlessTray tray{log};
-  posix::HeadlessNotifierViews notifierViews;
-  platform::Platform platform;
-};
 
 struct Watch;
 
@@ -228,8 +184,11 @@ int main(int argc, char** argv) {
   int blocked = 0;
   std::string user;
   {
-    BrowsePlatform machine(work, o);
-    platform::Platform& p = machine.platform;
+    // The settings store lives in files of this run; dialogs, sounds and the tray are told here.
+    cdp::CdpHeadlessPlatform machine(
+        posix::PosixRegistry::filesUnder((work / "config").string(), (work / "machine").string()), o,
+        [](const std::string& line) { say("desktop", line); });
+    platform::Platform& p = machine.platform();
     shell::basMain program(p, "");
     shell::NotifierLink notifierLink(program);
     notifier::frmPopQ notifier(p, program.State(), notifierLink);
@@ -247,8 +206,8 @@ int main(int argc, char** argv) {
     p.loop.sleepPumping(300);
     Watch watch(p.browsers);
     say("browser", "opening " + url);
-    if (machine.browsers.open(url) == 0) {
-      say("browser", "could not open the page: " + machine.browsers.lastError());
+    if (machine.browsers().open(url) == 0) {
+      say("browser", "could not open the page: " + machine.browsers().lastError());
       rc = 1;
     } else {
       p.loop.sleepPumping(seconds * 1000);
@@ -258,8 +217,8 @@ int main(int argc, char** argv) {
     blocked = program.State().annoyances[state::kPopUp].counter;
     // Closing the main window shuts the program down: its documents are written.
     if (shell::frmMM* main = program.MainWindow()) p.windows.postClose(main->hWnd());
-    machine.loop.run();
-    machine.browsers.shutdown();
+    machine.run();
+    machine.browsers().shutdown();
   }
   std::error_code ec;
   bool reached = false;

@@ -12,6 +12,7 @@
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixLoop.h"
+#include "platform/posix/PrivateTempFolder.h"
 
 using namespace vornex;
 
@@ -77,19 +78,15 @@ TEST(CdpLaunchTest, TheVersionNumberInTheBrowsersAnswer) {
   for (const Case& c : cases) EXPECT_EQ(vornex::cdp::versionNumberIn(c.text), c.version) << c.text;
 }
 
-TEST(CdpLaunchTest, TheVersionComesFromTheProfileElseFromTheProgram) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vornex-version-" + std::to_string(::getpid()));
+TEST(CdpLaunchTest, TheVersionComesFromTheProfile) {
+  std::filesystem::path dir = std::filesystem::path(posix::privateTempFolder("vornex-version-"));
   std::filesystem::create_directories(dir);
   vornex::cdp::LaunchOptions o;
-  o.program = (dir / "no-such-browser").string();
   o.profileFolder = dir.string();
-  EXPECT_EQ(vornex::cdp::browserVersion(o), "") << "neither a profile note nor a program";
+  EXPECT_EQ(vornex::cdp::browserVersion(o), vornex::cdp::kOldestWatchableVersion) << "a browser that never ran here";
   std::ofstream(dir / "Last Version") << "156.0.8078.129";
   EXPECT_EQ(vornex::cdp::browserVersion(o), "156.0.8078.129");
-  // A program that answers --version as Chromium does.
-  std::filesystem::remove(dir / "Last Version");
-  std::ofstream(o.program) << "#!/bin/sh\necho 'Chromium 99.1.2.3 built on Debian'\n";
-  std::filesystem::permissions(o.program, std::filesystem::perms::owner_all);
-  EXPECT_EQ(vornex::cdp::browserVersion(o), "99.1.2.3");
+  std::ofstream(dir / "Last Version") << "garbage";
+  EXPECT_EQ(vornex::cdp::browserVersion(o), vornex::cdp::kOldestWatchableVersion) << "a note that names no version";
   std::filesystem::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/posix/PosixRegistry.h"
+#include "platform/posix/PrivateTempFolder.h"
 #include "platform/qt/BrowserFactsRegistry.h"
 
 using namespace vornex;
@@ -14,7 +15,7 @@ using platform::RegRoot;
 namespace {
 
 struct BrowserFactsRegistryTest : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vornex-facts-" + std::to_string(::getpid()));
+  std::filesystem::path dir = std::filesystem::path(posix::privateTempFolder("vornex-facts-"));
   std::unique_ptr<posix::PosixRegistry> store;
   int asked = 0;
   void SetUp() override {

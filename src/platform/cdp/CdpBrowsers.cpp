@@ -290,7 +290,8 @@ void CdpBrowsers::onRequestPaused(const Json& p) {
   if (cancel) c_.send("Fetch.failRequest", {{"requestId", rid}, {"errorReason", "Aborted"}}, browserSession_);
   else c_.send("Fetch.continueRequest", {{"requestId", rid}}, browserSession_);
   if (onRequestAnswered)
-    onRequestAnswered(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    onRequestAnswered(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
+                      url, cancel);
   if (closeTarget) c_.send("Target.closeTarget", {{"targetId", frameId}});
 }
 

@@ -60,8 +60,9 @@ class CdpBrowsers : public platform::IBrowsers, public platform::IInternet {
   void shutdown();
 
   // Called with the milliseconds from a paused document request reaching the program to its
-  // answer being on its way, for every request answered.
-  std::function<void(double)> onRequestAnswered;
+  // answer being on its way, the request's address and whether it was cancelled, for every
+  // request answered.
+  std::function<void(double ms, const std::string& url, bool cancelled)> onRequestAnswered;
 
  private:
   friend class CdpShellWindows;

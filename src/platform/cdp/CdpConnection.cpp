@@ -97,45 +97,14 @@ std::string versionNumberIn(const std::string& text) {
 }
 
 std::string browserVersion(const LaunchOptions& o) {
-  {
-    // Chromium notes its version in the profile at every start; reading it costs nothing.
-    std::ifstream last(o.profileFolder + "/Last Version");
-    std::string line;
-    if (last && std::getline(last, line)) {
-      std::string v = versionNumberIn(" " + line);
-      if (!v.empty()) return v;
-    }
+  // Chromium notes its version in the profile at every start; reading it costs nothing.
+  std::ifstream last(o.profileFolder + "/Last Version");
+  std::string line;
+  if (last && std::getline(last, line)) {
+    std::string v = versionNumberIn(" " + line);
+    if (!v.empty()) return v;
   }
-  if (access(o.program.c_str(), X_OK) != 0) return {};
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  // The program is run directly, never through a shell: its path is one argument.
-  std::string flag = "--version";
-  char* argv[] = {const_cast<char*>(o.program.c_str()), flag.data(), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, o.program.c_str(), &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(out[1]);
-  std::string text;
-  if (rc == 0) {
-    char buf[512];
-    for (;;) {
-      ssize_t n = ::read(out[0], buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || text.size() > 4096) break;
-      text.append(buf, static_cast<std::size_t>(n));
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  ::close(out[0]);
-  return versionNumberIn(text);
+  return kOldestWatchableVersion;
 }
 
 CdpConnection::CdpConnection(platform::IMessageLoop& loop) : loop_(loop) {}

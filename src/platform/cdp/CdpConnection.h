@@ -39,8 +39,12 @@ struct LaunchOptions {
 // The command line a launch uses (without the program).
 std::vector<std::string> chromiumArguments(const LaunchOptions& o, bool runningAsRoot);
 
-// The version of the browser a launch starts ("156.0.8078.129"): what it wrote into its profile
-// when it last ran, else what the program answers to --version; empty when neither tells.
+// The oldest Chromium whose protocol has everything the program uses (the auto-attach filter, the
+// new headless mode): any browser the program can watch is at least this.
+inline constexpr const char* kOldestWatchableVersion = "112.0";
+// The version of the browser a launch starts ("156.0.8078.129"), as it wrote it into its profile
+// when it last ran; before it ever ran there, kOldestWatchableVersion (running the browser only to
+// ask would hold the program's start up for a good part of a second).
 std::string browserVersion(const LaunchOptions& o);
 // The version number in a text such as "Chromium 156.0.8078.129 built on Debian"; empty when none.
 std::string versionNumberIn(const std::string& text);
