@@ -16,7 +16,6 @@
 
 #include "BigPage.h"
 #include "RatioReporter.h"
-#include "config/DocumentSettings.h"
 #include "notifier/frmPopQ.h"
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/cdp/CdpHeadlessPlatform.h"
@@ -24,6 +23,7 @@
 #include "platform/posix/PosixLoop.h"
 #include "platform/posix/PrivateTempFolder.h"
 #include "shell/NotifierLink.h"
+#include "shell/SettingsLink.h"
 #include "shell/basMain.h"
 #include "support/LoopbackServer.h"
 
@@ -169,7 +169,7 @@ struct ProgramRig {
   std::unique_ptr<shell::basMain> program;
   std::unique_ptr<shell::NotifierLink> link;
   std::unique_ptr<notifier::frmPopQ> notifier;
-  std::unique_ptr<config::DocumentSettings> settings;
+  std::unique_ptr<shell::SettingsLink> settings;
   platform::WindowHandle window = 0;
   std::vector<double> popupAnswers;  // ms from the pop-up's paused request to its answer
   bool allCancelled = true;
@@ -197,8 +197,7 @@ struct ProgramRig {
     program = std::make_unique<shell::basMain>(p, "");
     link = std::make_unique<shell::NotifierLink>(*program);
     notifier = std::make_unique<notifier::frmPopQ>(p, program->State(), *link);
-    settings = std::make_unique<config::DocumentSettings>(program->State(), program->Documents(),
-                                                          config::SettingHooks{{}, [this] { program->VornMode(); }});
+    settings = std::make_unique<shell::SettingsLink>(*program);
     shell::ProgramParts parts;
     parts.notifier = notifier.get();
     parts.settings = settings.get();

@@ -139,7 +139,7 @@ void BM_HostileFile(benchmark::State& state) {
     if (kind.registry) {
       posix::RegKey tree;
       std::string why;
-      used = posix::ParseReg(platform::RegRoot::CurrentUser, text, tree, why);
+      used = posix::parseReg(platform::RegRoot::CurrentUser, text, tree, why);
     } else {
       used = store::ParseXml(text) != nullptr;
     }

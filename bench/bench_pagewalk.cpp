@@ -14,6 +14,7 @@
 
 #include "RatioReporter.h"
 #include "browser/clsIEBrowser.h"
+#include "doubles/BrowserHost.h"
 #include "platform/dom/Document.h"
 #include "platform/sim/SimDesktop.h"
 #include "store/AppData.h"
@@ -120,27 +121,6 @@ class PageBrowser : public platform::IWebBrowser {
   std::string status;
 };
 
-class Host : public browser::IBrowserHost {
- public:
-  store::clsXMLrecordset* rules = nullptr;
-  bool Disable_keydown() override { return false; }
-  bool MouseClick() override { return false; }
-  std::string WindowClass(platform::WindowHandle) override { return "IEFrame"; }
-  std::string WindowTitle(platform::WindowHandle) override { return {}; }
-  void CloseBrowser(const std::shared_ptr<platform::IWebBrowser>&, platform::WindowHandle) override {}
-  bool PlayWavFile(const std::string&, bool) override { return true; }
-  platform::ITimer* EventTimer() override { return nullptr; }
-  void SetChangeTray(bool) override {}
-  void TrimMemory() override {}
-  void FreeComLibraries() override {}
-  store::clsXMLrecordset* AdRecordset() override { return rules; }
-  notifier::INotifierRefresh* Notifier() override { return nullptr; }
-  void CleanHistory() override {}
-  void CrunchAfterBrowsing() override {}
-  void NotifyConfigBrowsersClosed() override {}
-  void NotifierBrowsingEnded() override {}
-};
-
 std::string Rule(const std::string& link, const std::string& site, const std::string& type, bool learned) {
   return "\t<links><link>" + link + "</link><type>" + type + "</type><site>" + site +
          "</site><count>1</count><add_time></add_time><auto_added>" + (learned ? "Yes" : "") +
@@ -152,7 +132,7 @@ struct Fixture {
   sim::SimDesktop desk;
   sim::SimProcess& process = desk.createProcess("vornex");
   state::AppState appState;
-  Host host;
+  doubles::BrowserHost host;
   browser::NullNavigationGuard guard;
   browser::NullCookieHooks cookies;
   password::NoLoginDialogFactory logins;

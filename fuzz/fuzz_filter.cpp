@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!doc) __builtin_trap();
   xmlNode* root = xmlDocGetRootElement(doc.get());
   xmlNode* second = store::FirstElementChild(store::FirstElementChild(root)->next, "link");
-  store::SetNodeText(second, value, nullptr);
+  store::setNodeText(second, value, nullptr);
   const std::string literal = store::XPathLiteral(value);
   for (const std::string& filter :
        {"adcontrol/links[link = " + literal + "]", "adcontrol/links[link = " + literal + " and site = 'x']",

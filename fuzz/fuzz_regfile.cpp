@@ -14,16 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   posix::RegKey tree;
   std::string reason;
-  if (!posix::ParseReg(root, text, tree, reason)) {
+  if (!posix::parseReg(root, text, tree, reason)) {
     if (reason.empty()) __builtin_trap();  // a refusal always says why
     return 0;
   }
-  const std::string written = posix::SerialiseReg(root, tree);
+  const std::string written = posix::serialiseReg(root, tree);
   posix::RegKey again;
-  if (!posix::ParseReg(root, written, again, reason)) __builtin_trap();
-  if (posix::SerialiseReg(root, again) != written) __builtin_trap();
+  if (!posix::parseReg(root, written, again, reason)) __builtin_trap();
+  if (posix::serialiseReg(root, again) != written) __builtin_trap();
   // The copy that a change keeps to roll back to is the same tree.
   posix::RegKey copy = again;
-  if (posix::SerialiseReg(root, copy) != written) __builtin_trap();
+  if (posix::serialiseReg(root, copy) != written) __builtin_trap();
   return 0;
 }

@@ -3,13 +3,19 @@
 # outside the platform implementations includes an operating-system or third-party header.
 #
 #   common            may include common
-#   platform (+ dom, sim, posix)  the contract and its implementations: platform, common
+#   platform          the contract (src/platform/*.h) and its implementations (src/platform/*/:
+#                     dom, sim, posix, cdp, qt): platform, common
 #   store             store, platform, common
 #   state             state, store, platform, common
-#   the subsystems    browser, cookies, cleaning, notifier, config, password, doubles: each other and
-#                     everything below, never shell or app
-#   shell             everything under src/
+#   the subsystems    browser, cookies, cleaning, notifier, config, password: each other and
+#                     everything below, never doubles, shell or app
+#   doubles           the seams' test doubles: the subsystems and everything below
+#   shell             everything under src/ but doubles
 #   app               everything
+#
+# Below app, only the platform implementations name one another: the contract and every other layer
+# reach the platform through the contract alone (an include of platform/sim/..., platform/posix/...
+# is refused there), and only app/ and tests/ (which this check does not read) include doubles/.
 #
 # Outside src/platform/*/ (the implementations), the only headers in angle brackets are the
 # standard library's and the XML libraries' (libxml/, libxslt/).
@@ -24,13 +30,14 @@ find ./src ./app -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
   xargs -0 grep -Hn '^[[:space:]]*#[[:space:]]*include' |
   awk -F: '
     BEGIN {
-      subsystems = "browser cookies cleaning notifier config password doubles"
+      subsystems = "browser cookies cleaning notifier config password"
       allowed["common"] = "common"
       allowed["platform"] = "platform common"
       allowed["store"] = "store platform common"
       allowed["state"] = "state store platform common"
       n = split(subsystems, subs, " ")
       for (i = 1; i <= n; i++) allowed[subs[i]] = subsystems " state store platform common"
+      allowed["doubles"] = "doubles " subsystems " state store platform common"
       allowed["shell"] = "shell " subsystems " state store platform common"
       failures = 0
     }
@@ -45,6 +52,13 @@ find ./src ./app -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
         if (index(inc, "/") == 0 || layer == "app") next
         folder = inc; sub(/\/.*/, "", folder)
         if (folder == "app" || folder == "scenario") { fail(file ":" line " includes " inc ": only app/ includes app/"); next }
+        # A platform implementation by name: only the implementations themselves, app/ and tests/.
+        if (inc ~ /^platform\/[^\/]+\// && file !~ /^src\/platform\/[^\/]+\//) {
+          fail(file ":" line " includes " inc ": only app/ and tests/ name a platform implementation"); next
+        }
+        if (folder == "doubles" && layer != "doubles") {
+          fail(file ":" line " includes " inc ": only app/ and tests/ include the test doubles"); next
+        }
         if (!(layer in allowed)) next
         if (index(" " allowed[layer] " ", " " folder " ") == 0)
           fail(file ":" line " includes " inc ": " layer " sits below " folder)

@@ -5,7 +5,7 @@
 #  2. built optimised without the sanitizers: the unit tests again, so that a test that only passes
 #     under the sanitizers' allocator or without optimisation fails here. The scenarios run once:
 #     they drive the same code the unit tests do, and the second pass stays short.
-# The second pass runs when VORNEX_RELEASE_TESTS=1.
+# VORNEX_RELEASE_TESTS=0 leaves the second pass out (a quicker run while working on a change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -18,7 +18,7 @@ cmake --build build/test -j2
   ctest --output-on-failure -j2 --timeout 120
 )
 bash scripts/fuzz.sh 10
-[ "${VORNEX_RELEASE_TESTS:-0}" = 1 ] || exit 0
+[ "${VORNEX_RELEASE_TESTS:-1}" = 1 ] || exit 0
 
 # A folder of its own: build/release is the demo's, configured without the tests.
 cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNEX_TESTS=ON -DVORNEX_BENCH=OFF >/dev/null

@@ -31,7 +31,7 @@ struct AdControlState {
   // The running program's ad-control recordset, or one over the documents "store open" opened,
   // made on first use.
   store::clsXMLrecordset& adRecordset() {
-    if (store::clsXMLrecordset* running = RunningAdRecordset(runner)) return *running;
+    if (store::clsXMLrecordset* running = runningAdRecordset(runner)) return *running;
     store::clsXMLCol& col = runner.ext<StoreState>().opened();
     if (!recordset || openedOn != &col) {
       recordset = std::make_unique<store::clsXMLrecordset>(col);
@@ -73,17 +73,17 @@ std::string firstLearned(store::clsXMLCol& col) {
 void decideCommand(Runner& r, const Statement& s) {
   auto& ad = r.ext<AdControlState>();
   auto& rs = ad.adRecordset();
-  store::clsXMLCol* programDocs = RunningDocuments(r);
+  store::clsXMLCol* programDocs = runningDocuments(r);
   auto& col = programDocs ? *programDocs : r.ext<StoreState>().opened();
-  state::AppState& programState = ProgramState(r);
+  state::AppState& appState = programState(r);
   // Without a program the decision runs on the platform class the script set.
-  if (!RunningState(r)) programState.platformClass = r.desk().platformClass;
+  if (!runningState(r)) appState.platformClass = r.desk().platformClass;
   std::string link = s.words[1], site = s.words[2];
   std::string action = s.words.size() > 3 ? s.words[3] : "";
   std::string type = s.words.size() > 4 ? s.words[4] : "";
   std::string before = firstLearned(col);
-  notifier::INotifierRefresh* programNotifier = RunningNotifier(r);
-  browser::AdControl control{&rs, programState, r.desk().clock(), programNotifier ? programNotifier : &ad.notifier};
+  notifier::INotifierRefresh* programNotifier = runningNotifier(r);
+  browser::AdControl control{&rs, appState, r.desk().clock(), programNotifier ? programNotifier : &ad.notifier};
   std::int32_t result = browser::Allowed(control, link, site, action, type);
   r.say("adcontrol", "Allowed(" + Transcript::quote(link) + ", " + Transcript::quote(site) + ", " +
                          Transcript::quote(s.words.size() > 3 ? s.words[3] : "") + ", " + Transcript::quote(type) +
@@ -97,8 +97,7 @@ void decideCommand(Runner& r, const Statement& s) {
 void rulesCommand(Runner& r, const Statement& s) {
   std::string which = s.words.size() > 1 ? s.words[1] : "all";
   std::string filter = which == "user" ? "not(auto_added='Yes')" : which == "learned" ? "auto_added='Yes'" : "";
-  if (which != "user" && which != "learned" && which != "all") throw UsageError();
-  store::clsXMLCol* programDocs = RunningDocuments(r);
+  store::clsXMLCol* programDocs = runningDocuments(r);
   store::clsXMLrecordset look(programDocs ? *programDocs : r.ext<StoreState>().opened());
   look.Source("adcontrol");
   look.Filter(filter);

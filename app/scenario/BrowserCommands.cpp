@@ -28,16 +28,6 @@ bool isNumber(const std::string& w) {
   return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::shared_ptr<SimBrowser> needBrowser(Runner& r, const std::string& ref) {
-  auto& names = r.ext<BrowserNames>().names;
-  platform::WindowHandle h = 0;
-  if (auto it = names.find(ref); it != names.end()) h = it->second;
-  else if (isNumber(ref)) h = static_cast<platform::WindowHandle>(toNumber(ref, "the window"));
-  auto b = h ? r.desk().browsers().find(h) : nullptr;
-  if (!b) throw ScenarioError("no open browser window " + ref);
-  return b;
-}
-
 std::shared_ptr<dom::Window> frameOrTop(const std::shared_ptr<SimBrowser>& b, std::optional<int> frame) {
   if (!frame) return b->topWindow();
   auto fs = b->topWindow()->frames();
@@ -337,7 +327,6 @@ std::vector<Form> domForms() {
        })},
       {"WINDOW[:FRAME] ID remove [shallow]",
        onElement([](Runner& r, const Statement& s, const S& h, E el, const S& who) {
-         if (s.words.size() > 4 && s.words[4] != "shallow") throw UsageError();
          bool deep = s.words.size() == 4;
          el->removeNode(deep);
          r.say("dom", h + " removed " + who + (deep ? "" : " (its content stays)"));
@@ -380,7 +369,7 @@ std::vector<Form> domForms() {
 
 // --- ie: the browser utilities, run as the program runs them, in a process of their own ----------
 
-browser::IEUtilities& utilities(Runner& r) { return Services(r, "browser utilities").utilities(); }
+browser::IEUtilities& utilities(Runner& r) { return services(r, "browser utilities").utilities(); }
 
 void sayIE(Runner& r, const std::string& t) { r.say("ie", t); }
 
@@ -423,7 +412,6 @@ std::vector<Form> ieForms() {
       {"launch COMMAND [direct]",
        [](Runner& r, const Statement& s) {
          auto& ie = utilities(r);
-         if (s.words.size() == 4 && s.words[3] != "direct") throw UsageError();
          bool ok = browser::LaunchProcess(ie, s.words[2], s.words.size() == 4);
          sayIE(r, "LaunchProcess -> " + yes(ok) + ", launched-browser process id " +
                       std::to_string(ie.state.launchedBrowserPid));
@@ -506,9 +494,17 @@ void pageCommand(Runner& r, const Statement& s) {
 
 }  // namespace
 
-std::shared_ptr<SimBrowser> NeedBrowser(Runner& r, const std::string& ref) { return needBrowser(r, ref); }
+std::shared_ptr<SimBrowser> needBrowser(Runner& r, const std::string& ref) {
+  auto& names = r.ext<BrowserNames>().names;
+  platform::WindowHandle h = 0;
+  if (auto it = names.find(ref); it != names.end()) h = it->second;
+  else if (isNumber(ref)) h = static_cast<platform::WindowHandle>(toNumber(ref, "the window"));
+  auto b = h ? r.desk().browsers().find(h) : nullptr;
+  if (!b) throw ScenarioError("no open browser window " + ref);
+  return b;
+}
 
-void NameBrowser(Runner& r, const std::string& name, platform::WindowHandle handle) {
+void nameBrowser(Runner& r, const std::string& name, platform::WindowHandle handle) {
   if (isNumber(name)) throw ScenarioError("a window name must not be a number");
   r.ext<BrowserNames>().names[name] = handle;
 }

@@ -11,8 +11,8 @@ class Runner;
 
 // The window a script named at "browser open" (or by its handle); a scenario error when there is
 // no such open window.
-std::shared_ptr<sim::SimBrowser> NeedBrowser(Runner& r, const std::string& ref);
+std::shared_ptr<sim::SimBrowser> needBrowser(Runner& r, const std::string& ref);
 // Gives a window opened by another file's command a name that later commands take.
-void NameBrowser(Runner& r, const std::string& name, platform::WindowHandle handle);
+void nameBrowser(Runner& r, const std::string& name, platform::WindowHandle handle);
 
 }  // namespace vornex::scenario

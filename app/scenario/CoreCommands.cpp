@@ -177,7 +177,6 @@ std::vector<Form> fileForms() {
 
 void timerAdd(Runner& r, const Statement& s) {
   auto& st = r.ext<ScriptTimers>();
-  if (s.words.size() == 5 && s.words[4] != "once") throw UsageError();
   std::string name = s.words[2];
   bool once = s.words.size() == 5;
   auto& t = st.timers[name];
@@ -405,7 +404,6 @@ void registerCoreCommands(Registry& reg) {
           {
               {"open CLASS CAPTION [hidden]",
                [](Runner& r, const Statement& s) {
-                 if (s.words.size() == 5 && s.words[4] != "hidden") throw UsageError();
                  platform::WindowSpec spec;
                  spec.className = s.words[2];
                  spec.caption = s.words[3];

@@ -15,7 +15,7 @@ using sim::Transcript;
 
 // classify WINDOW TYPE-NAME [focus ID|none]
 void classifyCommand(Runner& r, const Statement& s) {
-  auto b = NeedBrowser(r, s.words[1]);
+  auto b = needBrowser(r, s.words[1]);
   std::string h = std::to_string(b->handle());
   if (s.words.size() == 5) {
     auto d = b->showsPages() ? b->topDocument() : nullptr;
@@ -29,15 +29,15 @@ void classifyCommand(Runner& r, const Statement& s) {
     }
   }
   browser::clshtmlObjects c;
-  c.setBrowser(b);
-  c.setTypeName(s.words[2]);
+  c.SetBrowser(b);
+  c.SetTypeName(s.words[2]);
   std::string method = "My" + s.words[2];
   if (!c.CallByName(method)) {
     r.say("classify", h + " " + method + ": no such method, no answer");
     return;
   }
   r.say("classify",
-        h + " " + method + " -> " + Transcript::quote(c.link()) + (c.foundInside() ? ", found inside" : ""));
+        h + " " + method + " -> " + Transcript::quote(c.Link()) + (c.FoundInside() ? ", found inside" : ""));
 }
 
 }  // namespace

@@ -70,9 +70,51 @@ std::size_t literalsMatched(const FormInfo& f, const Statement& s, bool& mismatc
   return n;
 }
 
-bool countFits(const FormInfo& f, const Statement& s) {
-  std::size_t n = s.words.size() - 1;
-  return n >= f.minWords && (f.maxWords == Registry::kUnbounded || n <= f.maxWords);
+// One word of a usage against one word of a statement: a literal (or one of its alternatives)
+// must be said exactly; a placeholder takes any word.
+bool wordFits(const std::string& pattern, const std::string& word) {
+  if (!isLiteral(pattern)) return true;
+  auto alternatives = text::split(pattern, "|");
+  return std::find(alternatives.begin(), alternatives.end(), word) != alternatives.end();
+}
+
+// The alternatives of an optional group, split at its top-level " | ".
+std::vector<std::vector<std::string>> alternativesOf(const std::string& inner) {
+  std::vector<std::vector<std::string>> out(1);
+  for (const auto& w : topLevelWords(inner)) {
+    if (w == "|") out.emplace_back();
+    else out.back().push_back(w);
+  }
+  return out;
+}
+
+// Whether the statement's words from wi on say the usage's words from pi on, every one of them:
+// optional groups taken or left out, repeated words as many times as there are words for them.
+bool wordsFit(const std::vector<std::string>& pattern, std::size_t pi, const std::vector<std::string>& words,
+              std::size_t wi) {
+  if (pi == pattern.size()) return wi == words.size();
+  const std::string& p = pattern[pi];
+  if (p.rfind("<<", 0) == 0) return true;  // a body: nothing after it counts as words
+  if (p[0] == '[') {
+    for (const auto& alternative : alternativesOf(p.substr(1, p.size() - 2))) {
+      std::vector<std::string> taken = alternative;
+      taken.insert(taken.end(), pattern.begin() + static_cast<std::ptrdiff_t>(pi) + 1, pattern.end());
+      if (wordsFit(taken, 0, words, wi)) return true;
+    }
+    return wordsFit(pattern, pi + 1, words, wi);
+  }
+  if (std::size_t dots = p.find("..."); dots != std::string::npos) {
+    const std::string one = p.substr(0, dots);
+    for (std::size_t k = wi; k < words.size() && wordFits(one, words[k]); ++k)
+      if (wordsFit(pattern, pi + 1, words, k + 1)) return true;
+    return false;
+  }
+  return wi < words.size() && wordFits(p, words[wi]) && wordsFit(pattern, pi + 1, words, wi + 1);
+}
+
+bool fits(const FormInfo& f, const Statement& s) {
+  std::vector<std::string> words(s.words.begin() + 1, s.words.end());
+  return wordsFit(topLevelWords(f.usage), 0, words, 0);
 }
 
 }  // namespace
@@ -174,7 +216,7 @@ const FormInfo& Registry::match(const CommandInfo& command, const Statement& s) 
     if (m == leading) near.push_back(&f);
   }
   for (const FormInfo* f : tier)
-    if (countFits(*f, s)) return *f;
+    if (fits(*f, s)) return *f;
   const auto& shown = !tier.empty() && best > 0 ? tier : near;
   std::vector<std::string> u;
   if (leading > 0 || (!tier.empty() && best > 0))

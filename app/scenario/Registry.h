@@ -12,9 +12,10 @@
 //   WORD... or [WORD...]  one or more (none or more) further words
 //   <<END ... END         the statement takes a body; nothing after it counts as words
 //
-// Literals are checked at the places before the first optional or repeated word. A statement
-// runs the most specific form (the one with the most matching literals) whose word count fits;
-// when none fits, it fails with "usage: COMMAND FORM" for the forms it came closest to.
+// A statement runs the most specific form (the one with the most matching literals before its
+// first optional or repeated word) whose every word fits: the literals said exactly, optional
+// words taken or left out, nothing more. When none fits, it fails with "usage: COMMAND FORM" for
+// the forms it came closest to; a handler never sees words its form does not take.
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -61,11 +61,6 @@ int Runner::run(const std::vector<Statement>& script, std::ostream& errors) {
   return status;
 }
 
-void needWords(const Statement& s, std::size_t min, std::size_t max, const std::string& usage) {
-  std::size_t n = s.words.size() - 1;
-  if (n < min || n > max) throw ScenarioError("usage: " + s.words[0] + " " + usage);
-}
-
 std::string joinFrom(const Statement& s, std::size_t from) {
   std::string r;
   for (std::size_t i = from; i < s.words.size(); ++i) {

@@ -63,10 +63,7 @@ class Runner {
   std::vector<std::function<void()>> finish_;
 };
 
-// Argument helpers for commands (the registry has checked the number of words already).
-// Kept for command files written before the form tables: the registry checks counts from the
-// forms' usages, so new commands state their forms instead of calling this.
-void needWords(const Statement& s, std::size_t min, std::size_t max, const std::string& usage);
+// Argument helpers for commands (the registry has checked every word against the form already).
 std::string joinFrom(const Statement& s, std::size_t from);
 long long toNumber(const std::string& word, const std::string& what);
 // A window by handle or exact caption; throws when there is none.

@@ -114,8 +114,8 @@ std::string marksText(const store::SettingsRoot& root) {
 // The settings of the application's key, read and written as the program does, through the
 // services' settings store (over the program-wide state's chosen root).
 void settingsAccess(Runner& r, const Statement& s) {
-  auto& settings = Services(r, "system services").settings();
-  auto& app = ProgramState(r);
+  auto& settings = services(r, "system services").settings();
+  auto& app = programState(r);
   std::vector<std::string> args(s.words.begin() + 2, s.words.end());
   bool chosen = !args.empty() && args[0] == "--chosen";
   if (chosen) args.erase(args.begin());
@@ -138,8 +138,8 @@ void settingsAccess(Runner& r, const Statement& s) {
 }
 
 void settingsChooseRoot(Runner& r, const Statement&) {
-  auto& settings = Services(r, "system services").settings();
-  auto& app = ProgramState(r);
+  auto& settings = services(r, "system services").settings();
+  auto& app = programState(r);
   auto& desk = r.desk();
   try {
     std::string allUsers = store::AppData_Get(desk.folders(), desk.files(), desk.platformClass, true);
@@ -187,7 +187,7 @@ void registerSettingsCommands(Registry& commands) {
           {"read [--chosen] SECTION KEY [DEFAULT]", settingsAccess},
           {"write [--chosen] SECTION KEY VALUE", settingsAccess},
           {"choose-root", settingsChooseRoot},
-          {"root", [](Runner& r, const Statement&) { r.say("settings", marksText(ProgramState(r).settingsRoot)); }},
+          {"root", [](Runner& r, const Statement&) { r.say("settings", marksText(programState(r).settingsRoot)); }},
       });
 }
 

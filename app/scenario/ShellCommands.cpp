@@ -33,7 +33,7 @@ void startProgram(Runner& r, const std::string& commandLine) {
 
 ShellState::Program& running(Runner& r) { return r.ext<ShellState>().needRunning(); }
 
-void programState(Runner& r, const Statement&) {
+void showProgramState(Runner& r, const Statement&) {
   auto& p = running(r);
   auto& a = p.main->State();
   shell::frmMM* frm = p.main->MainWindow();
@@ -53,8 +53,18 @@ void programSet(Runner& r, const Statement& s) {
   if (!doc) throw ScenarioError("the program has no document " + s.words[2]);
   doc->value(s.words[3], s.words[4]);
   r.say("program", s.words[2] + " " + s.words[3] + " set to " + Transcript::quote(doc->value(s.words[3])));
-  p.standIns->settings.ApplyAll(false, s.words[2], false);
+  // As the program applies a change: every document, so that what one key depends on follows.
+  p.standIns->settings.ApplyAll(false, "", false);
   r.desk().loop().pumpPending();
+}
+
+// Changes a value in memory only, as the configuration page does before its Apply ("save").
+void programEdit(Runner& r, const Statement& s) {
+  auto& p = running(r);
+  store::clsXMLdom* doc = p.main->Documents().GetXMLDoc(s.words[2]);
+  if (!doc) throw ScenarioError("the program has no document " + s.words[2]);
+  doc->value(s.words[3], s.words[4]);
+  r.say("program", s.words[2] + " " + s.words[3] + " edited to " + Transcript::quote(doc->value(s.words[3])));
 }
 
 void programCounter(Runner& r, const Statement& s) {
@@ -131,7 +141,7 @@ void channelSend(Runner& r, platform::WindowHandle from, const std::string& comm
   auto& ch = r.ext<ChannelSender>();
   if (!from) from = ch.sender(*p.process);
   ch.received.clear();
-  r.desk().windows().sendText(frm->txtUserName(), config::EncodeChannelMessage(from, {commands}));
+  r.desk().windows().sendText(frm->txtUserName(), config::encodeChannelMessage(from, {commands}));
   r.desk().loop().pumpPending();
   if (ch.received.empty()) r.say("channel", "no answer");
   for (const auto& a : ch.received) r.say("channel", "answer " + Transcript::quote(a));
@@ -153,8 +163,9 @@ void registerShellCommands(Registry& reg) {
                  running(r);
                  startProgram(r, "quit");
                }},
-              {"state", programState},
+              {"state", showProgramState},
               {"set DOCUMENT TAG VALUE", programSet},
+              {"edit DOCUMENT TAG VALUE", programEdit},
               {"counter KEY N", programCounter},
               {"cleaning pause-next",
                [](Runner& r, const Statement&) {
@@ -165,11 +176,6 @@ void registerShellCommands(Registry& reg) {
                [](Runner& r, const Statement&) {
                  running(r).standIns->trackers.failNext = true;
                  r.say("program", "the next tracker fails to initialize");
-               }},
-              {"settings refuse-next",
-               [](Runner& r, const Statement&) {
-                 running(r).standIns->settings.refuseNext = true;
-                 r.say("program", "the next guarded change is refused");
                }},
           });
   reg.add("tray",

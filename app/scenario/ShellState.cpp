@@ -26,7 +26,7 @@ ShellState::Program& ShellState::needRunning() {
   return *p;
 }
 
-state::AppState& ProgramState(Runner& r) {
+state::AppState& programState(Runner& r) {
   auto& st = r.ext<ShellState>();
   auto* p = st.running();
   return p ? p->main->State() : st.standalone;
@@ -40,14 +40,14 @@ struct ServiceProcesses {
 };
 }  // namespace
 
-ServiceProcess& Services(Runner& r, const std::string& processName) {
+ServiceProcess& services(Runner& r, const std::string& processName) {
   auto& slot = r.ext<ServiceProcesses>().byName[processName];
   if (!slot) slot = std::make_unique<ServiceProcess>(r, processName);
   return *slot;
 }
 
 void ServiceProcess::bind() {
-  state::AppState& st = ProgramState(runner_);
+  state::AppState& st = programState(runner_);
   if (boundTo_ == &st) return;
   // A program started or stopped since: the services now work on the other state.
   utilities_.reset();
@@ -80,24 +80,24 @@ browser::IEUtilities& ServiceProcess::utilities() {
   return *utilities_;
 }
 
-store::clsXMLCol* RunningDocuments(Runner& r) {
+store::clsXMLCol* runningDocuments(Runner& r) {
   auto* p = r.ext<ShellState>().running();
   return p ? &p->main->Documents() : nullptr;
 }
 
-store::clsXMLrecordset* RunningAdRecordset(Runner& r) {
+store::clsXMLrecordset* runningAdRecordset(Runner& r) {
   auto* p = r.ext<ShellState>().running();
   return p ? p->main->rsAdControl() : nullptr;
 }
 
-state::AppState* RunningState(Runner& r) {
+state::AppState* runningState(Runner& r) {
   auto* p = r.ext<ShellState>().running();
   return p ? &p->main->State() : nullptr;
 }
 
-notifier::INotifierRefresh* RunningNotifier(Runner& r) { return RunningPopQ(r); }
+notifier::INotifierRefresh* runningNotifier(Runner& r) { return runningPopQ(r); }
 
-notifier::frmPopQ* RunningPopQ(Runner& r) {
+notifier::frmPopQ* runningPopQ(Runner& r) {
   auto* p = r.ext<ShellState>().running();
   return p ? &p->standIns->notifier : nullptr;
 }

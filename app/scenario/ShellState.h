@@ -46,7 +46,7 @@ struct ShellState {
   state::AppState standalone;
 };
 
-// A helper process that runs services as the program does, over ProgramState as it is at each
+// A helper process that runs services as the program does, over programState as it is at each
 // call. The process starts when a service that needs one is first used (the settings store
 // needs none).
 class ServiceProcess {
@@ -70,17 +70,17 @@ class ServiceProcess {
 };
 
 // The running program's state, or the standalone one.
-state::AppState& ProgramState(Runner& r);
+state::AppState& programState(Runner& r);
 // The helper process of this name (the name is its command line).
-ServiceProcess& Services(Runner& r, const std::string& processName);
+ServiceProcess& services(Runner& r, const std::string& processName);
 
 // The running program's documents and ad-control recordset; null when no program runs.
-store::clsXMLCol* RunningDocuments(Runner& r);
-store::clsXMLrecordset* RunningAdRecordset(Runner& r);
-state::AppState* RunningState(Runner& r);
+store::clsXMLCol* runningDocuments(Runner& r);
+store::clsXMLrecordset* runningAdRecordset(Runner& r);
+state::AppState* runningState(Runner& r);
 // The notifier the running program's decisions refresh; null when no program runs.
-notifier::INotifierRefresh* RunningNotifier(Runner& r);
+notifier::INotifierRefresh* runningNotifier(Runner& r);
 // The running program's notifier window and its simulated view; null when no program runs.
-notifier::frmPopQ* RunningPopQ(Runner& r);
+notifier::frmPopQ* runningPopQ(Runner& r);
 
 }  // namespace vornex::scenario

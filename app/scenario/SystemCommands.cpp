@@ -14,19 +14,14 @@ using sim::Transcript;
 
 // The services run in a process of their own, started by the first command that needs them (the
 // activity test counts from the cursor position of that moment).
-shell::basSystem& services(Runner& r) {
-  auto& sys = Services(r, "system services").system();
+shell::basSystem& systemServices(Runner& r) {
+  auto& sys = services(r, "system services").system();
   // The script may have changed the platform class since.
   sys.ReadPlatform();
   return sys;
 }
 
 void say(Runner& r, const std::string& text) { r.say("system", text); }
-
-bool onOffWord(const std::string& w) {
-  if (w != "on" && w != "off") throw ScenarioError("on or off, not " + w);
-  return w == "on";
-}
 
 // --- autostart ---------------------------------------------------------------------------------
 
@@ -57,7 +52,7 @@ void autostartList(Runner& r, const Statement&) {
 // --- find-window -------------------------------------------------------------------------------
 
 void findWindowCommand(Runner& r, const Statement& s) {
-  auto& sys = services(r);
+  auto& sys = systemServices(r);
   int mode = static_cast<int>(toNumber(s.words[2], "the mode"));
   bool caseSensitive = false, visibleOnly = false;
   platform::WindowHandle excluded = 0;
@@ -76,7 +71,7 @@ void findWindowCommand(Runner& r, const Statement& s) {
 // --- system ------------------------------------------------------------------------------------
 
 void playWav(Runner& r, const Statement& s) {
-  auto& sys = services(r);
+  auto& sys = systemServices(r);
   std::string path;
   bool async = false;
   for (std::size_t i = 2; i < s.words.size(); ++i) {
@@ -87,8 +82,8 @@ void playWav(Runner& r, const Statement& s) {
 }
 
 void prevInstance(Runner& r, const Statement& s) {
-  auto& sp = Services(r, "system services");
-  auto& sys = services(r);
+  auto& sp = services(r, "system services");
+  auto& sys = systemServices(r);
   std::string commandLine;
   bool refuse = false;
   for (std::size_t i = 2; i < s.words.size(); ++i) {
@@ -109,7 +104,7 @@ void prevInstance(Runner& r, const Statement& s) {
 
 Handler onWindow(std::function<void(Runner&, const Statement&, shell::basSystem&, platform::WindowHandle)> act) {
   return [act](Runner& r, const Statement& s) {
-    auto& sys = services(r);
+    auto& sys = systemServices(r);
     act(r, s, sys, needWindow(r, s.words[2]));
   };
 }
@@ -120,42 +115,43 @@ std::vector<Form> systemForms() {
   return {
       {"platform",
        [](Runner& r, const Statement&) {
-         services(r);
-         auto& app = ProgramState(r);
+         systemServices(r);
+         auto& app = programState(r);
          say(r, "platform class " + std::to_string(app.platformClass) + ", version " + app.versionText);
        }},
       {"user",
        [](Runner& r, const Statement&) {
-         say(r, "login name " + Transcript::quote(services(r).GetWIndowsLoginUserID()));
+         say(r, "login name " + Transcript::quote(systemServices(r).GetWIndowsLoginUserID()));
        }},
       {"folder ID",
        [](Runner& r, const Statement& s) {
-         std::string f = services(r).SpecialFolder(static_cast<int>(toNumber(s.words[2], "the folder id")));
+         std::string f = systemServices(r).SpecialFolder(static_cast<int>(toNumber(s.words[2], "the folder id")));
          say(r, "special folder " + s.words[2] + " is " + (f.empty() ? "(none)" : shownPath(r, f)));
        }},
       {"protection on|off",
        [](Runner& r, const Statement& s) {
-         services(r);
-         auto& app = ProgramState(r);
-         app.enabled = onOffWord(s.words[2]);
+         systemServices(r);
+         auto& app = programState(r);
+         app.enabled = s.words[2] == "on";
          say(r, "protection " + onOff(app.enabled));
        }},
       {"starting on|off",
        [](Runner& r, const Statement& s) {
-         services(r);
-         auto& app = ProgramState(r);
-         app.starting = onOffWord(s.words[2]);
+         systemServices(r);
+         auto& app = programState(r);
+         app.starting = s.words[2] == "on";
          say(r, "starting flag " + onOff(app.starting));
        }},
       {"disable-keydown [at-start]",
        [](Runner& r, const Statement& s) {
-         auto& sys = services(r);
-         if (s.words.size() == 3 && s.words[2] != "at-start") throw UsageError();
+         auto& sys = systemServices(r);
          bool atStart = s.words.size() == 3;
          say(r, "Disable_keydown(" + yes(atStart) + ") -> " + yes(sys.Disable_keydown(atStart)));
        }},
-      {"mouse-click", [](Runner& r, const Statement&) { say(r, "MouseClick -> " + yes(services(r).MouseClick())); }},
-      {"activity", [](Runner& r, const Statement&) { say(r, "activity test -> " + yes(services(r).ActivityTest())); }},
+      {"mouse-click",
+       [](Runner& r, const Statement&) { say(r, "MouseClick -> " + yes(systemServices(r).MouseClick())); }},
+      {"activity",
+       [](Runner& r, const Statement&) { say(r, "activity test -> " + yes(systemServices(r).ActivityTest())); }},
       {"from-front REF [CODE]", onWindow([](Runner& r, const Statement& s, S& sys, W w) {
          std::string code = s.words.size() > 3 ? s.words[3] : std::string();
          say(r, "FromFront(" + std::to_string(w) + ", " + Transcript::quote(code) + ")");
@@ -166,11 +162,11 @@ std::vector<Form> systemForms() {
          sys.SetTransparency(w, static_cast<int>(toNumber(s.words[3], "the level")));
        })},
       {"play-wav [PATH] [async]", playWav},
-      {"run TARGET", [](Runner& r, const Statement& s) { services(r).run_program(s.words[2]); }},
+      {"run TARGET", [](Runner& r, const Statement& s) { systemServices(r).run_program(s.words[2]); }},
       {"messenger [on|off]",
        [](Runner& r, const Statement& s) {
-         auto& sys = services(r);
-         if (s.words.size() == 3) sys.MessengerSet(onOffWord(s.words[2]));
+         auto& sys = systemServices(r);
+         if (s.words.size() == 3) sys.MessengerSet(s.words[2] == "on");
          else say(r, std::string("Messenger service ") + (sys.MessengerEnabled() ? "enabled" : "not enabled"));
        }},
       {"close-process-windows REF", onWindow([](Runner& r, const Statement&, S& sys, W w) {
@@ -193,7 +189,7 @@ std::vector<Form> systemForms() {
        })},
       {"taskbar",
        [](Runner& r, const Statement&) {
-         auto t = services(r).TaskbarRect();
+         auto t = systemServices(r).TaskbarRect();
          static const char* edges[] = {"left", "top", "right", "bottom"};
          say(r,
              "taskbar at " + rectText({t.left, t.top, t.width, t.height}) + " on the " + edges[t.edge & 3] + " edge");
@@ -212,13 +208,13 @@ void registerSystemCommands(Registry& reg) {
               {"list", autostartList},
               {"create",
                [](Runner& r, const Statement&) {
-                 if (!services(r).CreateStartShortcut(r.desk().folders().programFolder(), state::kAppTitle))
+                 if (!systemServices(r).CreateStartShortcut(r.desk().folders().programFolder(), state::kAppTitle))
                    r.say("autostart", "could not create the entry");
                }},
               {"delete 7|24|8",
                [](Runner& r, const Statement& s) {
                  int id = static_cast<int>(toNumber(s.words[2], "the folder id"));
-                 bool ok = services(r).DeleteStartShortcut(state::kAppTitle, id);
+                 bool ok = systemServices(r).DeleteStartShortcut(state::kAppTitle, id);
                  r.say("autostart", "delete " + s.words[2] + " -> " + yes(ok));
                }},
           });

@@ -41,42 +41,4 @@ void ProgramTracker::CloseBrowser(const std::string& key) {
   if (inner_) inner_->CloseBrowser(key);
 }
 
-std::unique_ptr<password::ILoginDialog> LoginDialogs::Create(std::function<void(bool)> closedDown) {
-  return std::make_unique<LoginDialog>(*this, std::move(closedDown));
-}
-
-LoginDialog::LoginDialog(LoginDialogs& owner, std::function<void(bool)> closedDown)
-    : owner_(owner), closedDown_(std::move(closedDown)) {}
-
-LoginDialog::~LoginDialog() {
-  if (owner_.shown == this) owner_.shown = nullptr;
-}
-
-void LoginDialog::Show() {
-  shown_ = true;
-  owner_.shown = this;
-  owner_.say("shown, reason " + Transcript::quote(m_sMenu) + ", address " + Transcript::quote(m_vURL));
-}
-
-void LoginDialog::Focus() { owner_.say("focused"); }
-
-void LoginDialog::Unload() {
-  if (!shown_) return;
-  shown_ = false;
-  if (owner_.shown == this) owner_.shown = nullptr;
-  owner_.say("unloaded");
-}
-
-void LoginDialog::Answer(bool ok) {
-  owner_.say(ok ? "answered OK" : "cancelled");
-  if (ok) {
-    auto& st = owner_.program.State();
-    const DateTime now = owner_.program.Platform().clock.now();
-    st.loginTime = now;
-    st.lastClickTime = now;
-  }
-  auto closedDown = closedDown_;
-  if (closedDown) closedDown(ok);
-}
-
 }  // namespace vornex::scenario

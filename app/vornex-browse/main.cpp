@@ -24,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "config/DocumentSettings.h"
 #include "notifier/frmPopQ.h"
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/cdp/CdpHeadlessPlatform.h"
@@ -34,6 +33,7 @@
 #include "platform/posix/PosixSystem.h"
 #include "platform/posix/PrivateTempFolder.h"
 #include "shell/NotifierLink.h"
+#include "shell/SettingsLink.h"
 #include "shell/basMain.h"
 #include "shell/frmMM.h"
 #include "state/AppState.h"
@@ -192,9 +192,7 @@ int main(int argc, char** argv) {
     shell::basMain program(p, "");
     shell::NotifierLink notifierLink(program);
     notifier::frmPopQ notifier(p, program.State(), notifierLink);
-    config::DocumentSettings settings(
-        program.State(), program.Documents(),
-        config::SettingHooks{[&program] { program.AddTrayIcon(true); }, [&program] { program.VornMode(); }});
+    shell::SettingsLink settings(program);
     shell::ProgramParts parts;
     parts.notifier = &notifier;
     parts.settings = &settings;

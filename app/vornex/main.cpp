@@ -20,12 +20,12 @@
 #include "SessionEnd.h"
 #include "browser/basIE_Utilities.h"
 #include "common/Text.h"
-#include "config/DocumentSettings.h"
 #include "notifier/frmPopQ.h"
 #include "platform/posix/PosixFolders.h"
 #include "platform/posix/PosixSystem.h"
 #include "platform/qt/QtPlatform.h"
 #include "shell/NotifierLink.h"
+#include "shell/SettingsLink.h"
 #include "shell/basMain.h"
 #include "state/AppState.h"
 
@@ -138,10 +138,7 @@ int main(int argc, char** argv) {
     shell::basMain program(p, commandLine);
     shell::NotifierLink notifierLink(program);
     notifier::frmPopQ notifier(p, program.State(), notifierLink);
-    // Until the configuration window is there, its settings application applies the documents.
-    config::DocumentSettings settings(
-        program.State(), program.Documents(),
-        config::SettingHooks{[&program] { program.AddTrayIcon(true); }, [&program] { program.VornMode(); }});
+    shell::SettingsLink settings(program);
     shell::ProgramParts parts;
     parts.notifier = &notifier;
     parts.settings = &settings;

@@ -235,16 +235,16 @@ void clsIEBrowser::NewWindow2(platform::NewWindow2Args& args) {
     if (typeName.empty()) typeName = "Nothing";
     if (popupLink.empty()) {
       htmlObjects = std::make_shared<clshtmlObjects>();
-      htmlObjects->setBrowser(m_shvIE);
-      htmlObjects->setTypeName(typeName);
+      htmlObjects->SetBrowser(m_shvIE);
+      htmlObjects->SetTypeName(typeName);
       if (!htmlObjects->CallByName("My" + typeName)) {
         lookupFailed = true;
         reportError("NW", kModule, "the classifier knows no element type " + typeName);
       }
       YieldToMessages();
-      popupLink = htmlObjects->link();
+      popupLink = htmlObjects->Link();
       // A script, embedded object or frame in what was acted on is what opened the window.
-      if (htmlObjects->foundInside()) automatic = true;
+      if (htmlObjects->FoundInside()) automatic = true;
     }
     if (lookupFailed && (popupLink.empty() || popupLink == kUnnamed)) {
       auto active = doc ? doc->activeElement() : nullptr;

@@ -53,9 +53,9 @@ std::string sourceOf(const platform::ElementPtr& e) {
 
 }  // namespace
 
-clshtmlObjects::~clshtmlObjects() { release(); }
+clshtmlObjects::~clshtmlObjects() { Release(); }
 
-void clshtmlObjects::setTypeName(const std::string& typeName) {
+void clshtmlObjects::SetTypeName(const std::string& typeName) {
   typeName_ = typeName;
   link_.clear();
 }
@@ -69,20 +69,20 @@ bool clshtmlObjects::CallByName(const std::string& methodName) {
   return true;
 }
 
-void clshtmlObjects::release() {
+void clshtmlObjects::Release() {
   lastFrame_.reset();
   lastChild_.reset();
 }
 
-platform::DocumentPtr clshtmlObjects::document() const { return browser_ ? browser_->document() : nullptr; }
+platform::DocumentPtr clshtmlObjects::Document() const { return browser_ ? browser_->document() : nullptr; }
 
-platform::ElementPtr clshtmlObjects::activeElement() const {
-  auto d = document();
+platform::ElementPtr clshtmlObjects::ActiveElement() const {
+  auto d = Document();
   return d ? d->activeElement() : nullptr;
 }
 
-platform::ElementPtr clshtmlObjects::activeElementAs(const char* typeName, const char* label) const {
-  auto e = activeElement();
+platform::ElementPtr clshtmlObjects::ActiveElementAs(const char* typeName, const char* label) const {
+  auto e = ActiveElement();
   if (!e) {
     reportError(label, kModule, "the page has no active element");
     return nullptr;
@@ -97,54 +97,54 @@ platform::ElementPtr clshtmlObjects::activeElementAs(const char* typeName, const
 // --- The methods ---------------------------------------------------------------------------------
 
 void clshtmlObjects::MyHTMLAnchorElement() {
-  if (auto a = activeElementAs("HTMLAnchorElement", "MyA")) link_ = prop(a, "href");
-  release();
+  if (auto a = ActiveElementAs("HTMLAnchorElement", "MyA")) link_ = prop(a, "href");
+  Release();
 }
 
 void clshtmlObjects::MyHTMLSelectElement() {
-  if (auto s = activeElementAs("HTMLSelectElement", "MyA")) link_ = prop(s, "value");
-  release();
+  if (auto s = ActiveElementAs("HTMLSelectElement", "MyA")) link_ = prop(s, "value");
+  Release();
 }
 
 void clshtmlObjects::MyHTMLEmbed() {
-  if (auto e = activeElementAs("HTMLEmbed", "MyE")) link_ = sourceOf(e);
-  release();
+  if (auto e = ActiveElementAs("HTMLEmbed", "MyE")) link_ = sourceOf(e);
+  Release();
 }
 
 void clshtmlObjects::MyHTMLObjectElement() {
   if (!browser_) {
     reportError("MyO", kModule, "no browser");
-  } else if (!document()) {
+  } else if (!Document()) {
     // A window without a page: the object that opened it is the browser itself.
     link_ = browser_->locationURL();
-  } else if (auto o = activeElementAs("HTMLObjectElement", "MyO")) {
+  } else if (auto o = ActiveElementAs("HTMLObjectElement", "MyO")) {
     link_ = sourceOf(o);
   }
-  release();
+  Release();
 }
 
 void clshtmlObjects::MyHTMLImg() {
-  if (auto e = activeElementAs(nullptr, "MyI")) link_ = sourceOf(e);
-  release();
+  if (auto e = ActiveElementAs(nullptr, "MyI")) link_ = sourceOf(e);
+  Release();
 }
 
 void clshtmlObjects::MyHTMLIFrame() {
-  if (auto e = activeElementAs(nullptr, "MyI")) link_ = sourceOf(e);
-  release();
+  if (auto e = ActiveElementAs(nullptr, "MyI")) link_ = sourceOf(e);
+  Release();
 }
 
 void clshtmlObjects::MyHTMLFrame() {
-  if (auto e = activeElementAs(nullptr, "MyI")) link_ = sourceOf(e);
-  release();
+  if (auto e = ActiveElementAs(nullptr, "MyI")) link_ = sourceOf(e);
+  Release();
 }
 
 void clshtmlObjects::MyHTMLScriptElement() {
-  if (auto s = activeElementAs("HTMLScriptElement", "MyS")) link_ = prop(s, "src");
-  release();
+  if (auto s = ActiveElementAs("HTMLScriptElement", "MyS")) link_ = prop(s, "src");
+  Release();
 }
 
 void clshtmlObjects::MyHTMLInputElement() {
-  if (auto i = activeElementAs("HTMLInputElement", "MyI")) {
+  if (auto i = ActiveElementAs("HTMLInputElement", "MyI")) {
     link_ = prop(i, "onclick");
     if (link_.empty()) link_ = sourceOf(i);
     if (link_.empty()) {
@@ -153,20 +153,20 @@ void clshtmlObjects::MyHTMLInputElement() {
       if (link_ == "text") link_.clear();
     }
   }
-  release();
+  Release();
 }
 
 void clshtmlObjects::MyHTMLTableCell() {
-  if (auto cell = activeElementAs("HTMLTableCell", "MyT")) {
+  if (auto cell = ActiveElementAs("HTMLTableCell", "MyT")) {
     link_ = prop(cell, "background");
     if (link_.empty()) link_ = FindEmbeddedSource(cell);
     if (link_.empty()) link_ = FindEmbeddedSource(cell->ownerDocument());
   }
-  release();
+  Release();
 }
 
 void clshtmlObjects::MyHTMLFrameSetSite() {
-  if (auto set = activeElementAs(nullptr, "MyF")) {
+  if (auto set = ActiveElementAs(nullptr, "MyF")) {
     if (set->hasChildNodes()) {
       for (const auto& c : set->childNodes()) {
         if (c && text::toLower(c->tagName()) == "frame") {
@@ -179,11 +179,11 @@ void clshtmlObjects::MyHTMLFrameSetSite() {
       link_ = prop(set, "src");
     }
   }
-  release();
+  Release();
 }
 
 void clshtmlObjects::MyHTMLFrameElement() {
-  if (auto frame = activeElementAs("HTMLFrameElement", "MyFE")) {
+  if (auto frame = ActiveElementAs("HTMLFrameElement", "MyFE")) {
     link_ = frame->toString();
     if (link_ == kObjectText) {
       // What the frame's own page has active names it better.
@@ -199,11 +199,11 @@ void clshtmlObjects::MyHTMLFrameElement() {
       link_ = prop(lastChild_, "src");
     }
   }
-  release();
+  Release();
 }
 
-void clshtmlObjects::bodySearch(const char* label) {
-  auto d = document();
+void clshtmlObjects::BodySearch(const char* label) {
+  auto d = Document();
   if (!d) {
     if (label) reportError(label, kModule, "the browser has no document");
     return;
@@ -226,14 +226,14 @@ void clshtmlObjects::bodySearch(const char* label) {
 }
 
 void clshtmlObjects::MyHTMLbody() {
-  bodySearch("IEobject");
-  release();
+  BodySearch("IEobject");
+  Release();
 }
 
 void clshtmlObjects::MyNothing() {
-  bodySearch(nullptr);
+  BodySearch(nullptr);
   link_ = "Unknown";
-  release();
+  Release();
 }
 
 // --- The embedded-source search --------------------------------------------------------------
@@ -256,15 +256,15 @@ std::string clshtmlObjects::FindEmbeddedSource(const platform::DocumentPtr& docu
 
 std::string clshtmlObjects::FindTagSource(const platform::ElementPtr& element, const std::string& tag) {
   if (!element) return {};
-  return tagSource(element->getElementsByTagName(tag), tag);
+  return TagSource(element->getElementsByTagName(tag), tag);
 }
 
 std::string clshtmlObjects::FindTagSource(const platform::DocumentPtr& document, const std::string& tag) {
   if (!document) return {};
-  return tagSource(document->getElementsByTagName(tag), tag);
+  return TagSource(document->getElementsByTagName(tag), tag);
 }
 
-std::string clshtmlObjects::tagSource(const platform::ElementList& elements, const std::string& tag) {
+std::string clshtmlObjects::TagSource(const platform::ElementList& elements, const std::string& tag) {
   bool object = text::iequals(tag, "object");
   for (const auto& e : elements) {
     if (!e) continue;

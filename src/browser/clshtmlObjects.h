@@ -23,14 +23,14 @@ class clshtmlObjects {
   clshtmlObjects& operator=(const clshtmlObjects&) = delete;
 
   // --- Properties ---
-  void setBrowser(std::shared_ptr<platform::IBrowserObject> browser) { browser_ = std::move(browser); }
-  const std::shared_ptr<platform::IBrowserObject>& browser() const { return browser_; }
+  void SetBrowser(std::shared_ptr<platform::IBrowserObject> browser) { browser_ = std::move(browser); }
+  const std::shared_ptr<platform::IBrowserObject>& Browser() const { return browser_; }
   // Setting the type name clears the link.
-  void setTypeName(const std::string& typeName);
-  const std::string& typeName() const { return typeName_; }
-  const std::string& link() const { return link_; }
+  void SetTypeName(const std::string& typeName);
+  const std::string& TypeName() const { return typeName_; }
+  const std::string& Link() const { return link_; }
   // A search of FindEmbeddedSource met at least one element of a tag it looked for.
-  bool foundInside() const { return foundInside_; }
+  bool FoundInside() const { return foundInside_; }
 
   // Calls the method of that name ("MyHTMLAnchorElement", ...). False when there is none.
   bool CallByName(const std::string& methodName);
@@ -63,14 +63,14 @@ class clshtmlObjects {
   std::string FindTagSource(const platform::DocumentPtr& document, const std::string& tag);
 
  private:
-  platform::DocumentPtr document() const;
-  platform::ElementPtr activeElement() const;
+  platform::DocumentPtr Document() const;
+  platform::ElementPtr ActiveElement() const;
   // The active element when its type is typeName; else reports the mismatch under label.
-  platform::ElementPtr activeElementAs(const char* typeName, const char* label) const;
+  platform::ElementPtr ActiveElementAs(const char* typeName, const char* label) const;
   // The page's body; the document's own first node when it has none.
-  void bodySearch(const char* label);
-  std::string tagSource(const platform::ElementList& elements, const std::string& tag);
-  void release();
+  void BodySearch(const char* label);
+  std::string TagSource(const platform::ElementList& elements, const std::string& tag);
+  void Release();
 
   std::shared_ptr<platform::IBrowserObject> browser_;
   std::string typeName_;

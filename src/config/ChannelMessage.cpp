@@ -14,7 +14,7 @@ platform::WindowHandle handleOf(const std::string& s) {
 
 }  // namespace
 
-std::string EncodeChannelMessage(platform::WindowHandle sender, const std::vector<std::string>& parts) {
+std::string encodeChannelMessage(platform::WindowHandle sender, const std::vector<std::string>& parts) {
   std::string message = std::to_string(sender);
   for (const auto& p : parts) {
     message += kChannelSeparator;
@@ -23,7 +23,7 @@ std::string EncodeChannelMessage(platform::WindowHandle sender, const std::vecto
   return message;
 }
 
-std::optional<ChannelMessage> DecodeChannelMessage(const std::string& text) {
+std::optional<ChannelMessage> decodeChannelMessage(const std::string& text) {
   std::size_t at = text.find(kChannelSeparator);
   if (at == std::string::npos) return std::nullopt;
   ChannelMessage m;

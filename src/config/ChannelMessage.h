@@ -20,8 +20,8 @@ struct ChannelMessage {
   std::vector<std::string> parts;
 };
 
-std::string EncodeChannelMessage(platform::WindowHandle sender, const std::vector<std::string>& parts);
+std::string encodeChannelMessage(platform::WindowHandle sender, const std::vector<std::string>& parts);
 // std::nullopt for a text without a separator: it is no message.
-std::optional<ChannelMessage> DecodeChannelMessage(const std::string& text);
+std::optional<ChannelMessage> decodeChannelMessage(const std::string& text);
 
 }  // namespace vornex::config

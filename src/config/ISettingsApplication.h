@@ -9,6 +9,13 @@
 
 namespace vornex::config {
 
+// Whether the protected command of this index asks for the password: password protection is on and
+// the command's flag is set. An index outside the table guards nothing.
+inline bool commandIsGuarded(const state::AppState& state, int index) {
+  return state.passwordProtection && index >= 0 && index < state::kProtectedCommandCount &&
+         state.protectedCommands[static_cast<std::size_t>(index)];
+}
+
 class ISettingsApplication {
  public:
   virtual ~ISettingsApplication() = default;
@@ -46,10 +53,7 @@ class NullSettingsApplication : public ISettingsApplication {
   }
   void SaveSettings(const std::string& name, bool save) override { ApplyAll(true, name, save); }
   bool CheckAccess(int index, const std::string& title) override {
-    if (!state_.passwordProtection || index < 0 || index >= state::kProtectedCommandCount ||
-        !state_.protectedCommands[static_cast<std::size_t>(index)])
-      return true;
-    return AskPassword("access " + title);
+    return !commandIsGuarded(state_, index) || AskPassword("access " + title);
   }
   bool AskPassword(const std::string&) override { return state_.passwordGiven; }
   bool CheckPassword() override { return !state_.passwordProtection || AskPassword(""); }

@@ -8,14 +8,14 @@
 
 namespace vornex::config {
 
-bool IsSettingOn(std::string_view value) {
+bool isSettingOn(std::string_view value) {
   std::string t = text::trim(value);
   return t == "-1" || text::iequals(t, "True");
 }
 
-void ApplySettingFlags(state::AppState& st, std::string_view document, std::string_view key, std::string_view value,
+void applySettingFlags(state::AppState& st, std::string_view document, std::string_view key, std::string_view value,
                        const SettingHooks& hooks) {
-  bool on = IsSettingOn(value);
+  bool on = isSettingOn(value);
   if (document == "options") {
     if (key == "show_in_tray") {
       bool changed = st.showInTray != on;
@@ -84,12 +84,12 @@ void ApplySettingFlags(state::AppState& st, std::string_view document, std::stri
   }
 }
 
-void ApplyDocumentFlags(state::AppState& st, std::string_view document, xmlNode* node, const SettingHooks& hooks) {
+void applyDocumentFlags(state::AppState& st, std::string_view document, xmlNode* node, const SettingHooks& hooks) {
   if (!node) return;
   for (xmlNode* c = node->children; c; c = c->next) {
     if (c->type != XML_ELEMENT_NODE) continue;
-    if (store::FirstElementChild(c)) ApplyDocumentFlags(st, document, c, hooks);
-    else ApplySettingFlags(st, document, store::NodeName(c), store::NodeText(c), hooks);
+    if (store::FirstElementChild(c)) applyDocumentFlags(st, document, c, hooks);
+    else applySettingFlags(st, document, store::NodeName(c), store::NodeText(c), hooks);
   }
 }
 

@@ -18,13 +18,13 @@ struct SettingHooks {
 };
 
 // "-1" and "True" (any case, blanks around) are on; anything else is off.
-bool IsSettingOn(std::string_view value);
+bool isSettingOn(std::string_view value);
 
 // One key of one document.
-void ApplySettingFlags(state::AppState& state, std::string_view document, std::string_view key, std::string_view value,
+void applySettingFlags(state::AppState& state, std::string_view document, std::string_view key, std::string_view value,
                        const SettingHooks& hooks);
 // Every key under node, in document order: an element with child elements is walked, an element
 // without is one key.
-void ApplyDocumentFlags(state::AppState& state, std::string_view document, xmlNode* node, const SettingHooks& hooks);
+void applyDocumentFlags(state::AppState& state, std::string_view document, xmlNode* node, const SettingHooks& hooks);
 
 }  // namespace vornex::config

@@ -14,4 +14,10 @@ class ICookieEngine {
                          const std::string& pageDomain, bool visitMode) = 0;
 };
 
+// Where no cookie engine is present: no cache walk decides or deletes anything.
+class NullCookieEngine : public ICookieEngine {
+ public:
+  void ScanCache(bool, const std::string&, const std::string&, const std::string&, bool) override {}
+};
+
 }  // namespace vornex::cookies

@@ -3,6 +3,7 @@
 namespace vornex::doubles {
 
 void Notifier::RefreshNotifier() {
+  ++refreshes;
   report.call("RefreshNotifier");
   report.show("notifier", refreshText);
 }

@@ -29,6 +29,7 @@ class Notifier : public notifier::INotifier {
   Report report;
   bool loaded = false, shown = false, closing = false, counterRefresh = false;
   std::string status;
+  int refreshes = 0;
   // What a refresh shows in the transcript.
   std::string refreshText = "refresh";
 

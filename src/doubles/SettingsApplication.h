@@ -1,9 +1,8 @@
 #pragma once
 // The double of the settings application. It tells every call and guards the protected commands by
-// the program-wide flags as the real one does; what applying, saving, the password question and the
-// guarded commands do is left to hooks (a unit test sets answers, the scenario runner applies the
-// documents to the running program). Without hooks: every change is granted, no document is
-// applied, the password question answers passwordAnswer.
+// the program-wide flags as the real one does; no document is applied, a guarded change is granted
+// as applyNowAnswer says, the password question answers passwordAnswer, Enable/Disable only
+// inverts the enabled flag.
 #include <functional>
 #include <string>
 
@@ -26,18 +25,11 @@ class SettingsApplication : public config::ISettingsApplication {
 
   Report report;
   state::AppState& programState;
-  // A guarded change (ApplyAll with applyNow) is refused: every time while applyNowAnswer is
-  // false, once after refuseNext is set.
+  // A guarded change (ApplyAll with applyNow) is refused while applyNowAnswer is false.
   bool applyNowAnswer = true;
-  bool refuseNext = false;
   bool passwordAnswer = false;
   // At every ApplyAll, before its answer is decided.
   std::function<void(bool applyNow)> onApply;
-  // Applies the documents (name empty: every one) when the change is granted.
-  std::function<void(const std::string& name, bool save)> applyDocuments;
-  std::function<void(const std::string& name, bool save)> saveSettings;
-  std::function<bool(const std::string& text)> askPassword;
-  std::function<bool()> toggleEnabled, toggleContentFilter;
 };
 
 }  // namespace vornex::doubles

@@ -1,5 +1,7 @@
 #include "notifier/frmPopQ.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -134,10 +136,10 @@ void frmPopQ::RefreshNotifier() {
   }
 }
 
-bool frmPopQ::ListPendingAdRules() {
-  store::clsXMLrecordset* rs = host_.rsAdControl();
+bool frmPopQ::ListPending(store::clsXMLrecordset* rs, const std::string& filter,
+                          const std::function<std::string(store::clsXMLrecordset&)>& lineOf) {
   if (!rs) return false;
-  rs->Filter(kPendingAdRules);
+  rs->Filter(filter);
   std::int32_t count = rs->RecordCount();
   if (count > 0) {
     rs->MoveFirst();
@@ -146,8 +148,8 @@ bool frmPopQ::ListPendingAdRules() {
     for (int i = 0; i <= n && !rs->Eof(); ++i) {
       rs->AddMissingField("temp");
       rs->SetField("temp", "Yes");
-      Form().addLine(now + " PopUp " + rs->GetField("action") + kTab + rs->GetField("link") + kTab +
-                     rs->GetField("site"));
+      std::string line = lineOf(*rs);
+      if (!line.empty()) Form().addLine(now + line);
       rs->MoveNext();
     }
   }
@@ -155,26 +157,18 @@ bool frmPopQ::ListPendingAdRules() {
   return true;
 }
 
+bool frmPopQ::ListPendingAdRules() {
+  return ListPending(host_.rsAdControl(), kPendingAdRules, [](store::clsXMLrecordset& rs) {
+    return std::string(" PopUp ") + rs.GetField("action") + kTab + rs.GetField("link") + kTab + rs.GetField("site");
+  });
+}
+
 bool frmPopQ::ListPendingCookies() {
-  store::clsXMLrecordset* rs = host_.rsCookieControl();
-  if (!rs) return false;
-  rs->Filter(kPendingCookies);
-  std::int32_t count = rs->RecordCount();
-  if (count > 0) {
-    rs->MoveFirst();
-    int n = std::min<std::int32_t>(count - 1, kMaxNewRecords - 1);
-    std::string now = FormatEventTime(p_.clock.now(), false, p_.clock.now());
-    for (int i = 0; i <= n && !rs->Eof(); ++i) {
-      rs->AddMissingField("temp");
-      rs->SetField("temp", "Yes");
-      // A cookie allowed for an hour is marked shown but not listed.
-      if (rs->GetField("special") != "1 Hour")
-        Form().addLine(now + " Cookie Crunch" + kTab + rs->GetField("url") + kTab);
-      rs->MoveNext();
-    }
-  }
-  rs->Filter("");
-  return true;
+  return ListPending(host_.rsCookieControl(), kPendingCookies, [](store::clsXMLrecordset& rs) {
+    // A cookie allowed for an hour is marked shown but not listed.
+    if (rs.GetField("special") == "1 Hour") return std::string();
+    return std::string(" Cookie Crunch") + kTab + rs.GetField("url") + kTab;
+  });
 }
 
 std::vector<std::string> frmPopQ::SplitLine(const std::string& line) { return text::split(line, "\t"); }

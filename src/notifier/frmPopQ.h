@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The notifier: a small floating window, always on top, that lists what the protection has just
 // done (pop-ups allowed or blocked by a newly learned rule, cookies crunched), and doubles as the
 // progress display of long work (a status line, a running counter and a line that pauses or
@@ -128,6 +129,10 @@ class frmPopQ : public INotifier {
   // the store is not open.
   bool ListPendingAdRules();
   bool ListPendingCookies();
+  // Marks the store's pending records (at most 21) shown and adds the line each makes (none when
+  // lineOf answers empty), after the event time.
+  bool ListPending(store::clsXMLrecordset* rs, const std::string& filter,
+                   const std::function<std::string(store::clsXMLrecordset&)>& lineOf);
   int ReadWholeSetting(const std::string& suffix, int defaultValue);
   int ScreenWidth() const;
   int ScreenHeight() const;

@@ -321,13 +321,13 @@ void basMain::AddTrayIcon(bool force) {
   if (state_.showInTray && frm_ && !frm_->Unloaded()) {
     if (!tray_) {
       tray_ = std::make_unique<clsSystemTray>(p_.tray, frm_->hWnd());
-      tray_->setTip(TrayTip(st));
+      tray_->SetTip(TrayTip(st));
       frmMM* window = frm_.get();
-      if (!tray_->add(st, [window](int message) { window->Form_MouseMove(message); }))
+      if (!tray_->Add(st, [window](int message) { window->Form_MouseMove(message); }))
         reportError("AddTrayIcon", kModule, "the notification area took no icon");
     } else {
-      tray_->setTip(TrayTip(st));
-      if (!tray_->setIcon(st)) {
+      tray_->SetTip(TrayTip(st));
+      if (!tray_->SetIcon(st)) {
         // The notification area lost the icon: it is added afresh, once.
         tray_.reset();
         lastTrayState_ = -1;

@@ -165,7 +165,7 @@ WindowHandle basSystem::FindWindowByCaption(std::string_view wanted, int mode, b
   return 0;
 }
 
-void basSystem::closeWindowsOf(platform::ProcessId pid, bool ownerlessOnly) {
+void basSystem::CloseWindowsOf(platform::ProcessId pid, bool ownerlessOnly) {
   if (pid == 0) return;
   for (WindowHandle w : p_.windows.topLevelWindows()) {
     if (p_.windows.processOf(w) != pid) continue;
@@ -175,7 +175,7 @@ void basSystem::closeWindowsOf(platform::ProcessId pid, bool ownerlessOnly) {
 }
 
 void basSystem::CloseProcessWindows(WindowHandle w) {
-  closeWindowsOf(p_.windows.processOf(w), state_.starting || state_.platformClass != 2);
+  CloseWindowsOf(p_.windows.processOf(w), state_.starting || state_.platformClass != 2);
 }
 
 std::string basSystem::WindowClass(WindowHandle w) const {
@@ -321,7 +321,7 @@ void basSystem::MessengerSet(bool enable) {
 
 // --- Single instance ---------------------------------------------------------------------------
 
-void basSystem::waitAboutASecond() {
+void basSystem::WaitAboutASecond() {
   for (int i = 0; i < 100; ++i) {
     p_.loop.pumpPending();
     p_.loop.sleepPumping(10);
@@ -332,7 +332,7 @@ void basSystem::HandleInstanceRequest(WindowHandle mainWindow, const std::string
                                       const std::function<void()>& onActivate) {
   if (requestHook_ && requestHook_(request)) return;
   if (text::iequals(text::trim(request), "quit")) {
-    closeWindowsOf(p_.processes.currentProcessId(), true);
+    CloseWindowsOf(p_.processes.currentProcessId(), true);
     return;
   }
   if (onActivate) onActivate();
@@ -359,7 +359,7 @@ bool basSystem::PrevInstance(WindowHandle mainWindow, std::string_view commandLi
       return false;
     }
     if (channel->send(quit ? "quit" : "activate")) {
-      if (quit) waitAboutASecond();
+      if (quit) WaitAboutASecond();
       return true;
     }
     // The running instance may have been ending just then: if it is gone, this one takes over.
@@ -383,9 +383,9 @@ bool basSystem::PrevInstance(WindowHandle mainWindow, std::string_view commandLi
     if (exitRefused) *exitRefused = true;
     return false;
   }
-  closeWindowsOf(p_.windows.processOf(other), true);
+  CloseWindowsOf(p_.windows.processOf(other), true);
   p_.windows.setCaption(mainWindow, "#$#");
-  waitAboutASecond();
+  WaitAboutASecond();
   return true;
 }
 

@@ -134,8 +134,8 @@ class basSystem {
  private:
   using Mark = ReentryMark;
   std::function<bool(const std::string&)> requestHook_;
-  void closeWindowsOf(platform::ProcessId pid, bool ownerlessOnly);
-  void waitAboutASecond();
+  void CloseWindowsOf(platform::ProcessId pid, bool ownerlessOnly);
+  void WaitAboutASecond();
 
   platform::Platform& p_;
   AppState& state_;

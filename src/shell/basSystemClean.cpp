@@ -39,7 +39,7 @@ void basSystemClean::CleanSearchHistory() { recreateKey(kSearchHistoryKey, "Clea
 
 void basSystemClean::CleanTypedAddresses() { recreateKey(kTypedUrlsKey, "CleanTypedAddresses"); }
 
-std::int32_t basSystemClean::removeSelected(store::clsXMLrecordset& rs, const std::string& filter) {
+std::int32_t basSystemClean::RemoveSelected(store::clsXMLrecordset& rs, const std::string& filter) {
   rs.Filter(filter);
   std::int32_t n = rs.RecordCount();
   // The recordset's selection is taken afresh by whoever filters it next.
@@ -76,12 +76,12 @@ void basSystemClean::CleanCrunchedCookieRules(bool removeRules, store::clsXMLrec
   Cleaning c(state_);
   if (state_.crunchCookies) trace_.CleanCookies(true);
   if (!removeRules || state_.pauseRequest || !cookieRecordset) return;
-  state_.cleanedItems += removeSelected(*cookieRecordset, "action = 'Crunch'");
+  state_.cleanedItems += RemoveSelected(*cookieRecordset, "action = 'Crunch'");
 }
 
 void basSystemClean::CleanAutomaticAdRules(store::clsXMLrecordset* adRecordset) {
   if (!adRecordset) return;
-  state_.cleanedItems += removeSelected(*adRecordset, "auto_added = 'Yes'");
+  state_.cleanedItems += RemoveSelected(*adRecordset, "auto_added = 'Yes'");
 }
 
 }  // namespace vornex::shell

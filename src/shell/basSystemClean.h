@@ -50,7 +50,7 @@ class basSystemClean {
   };
   void recreateKey(const char* key, const char* procedure);
   // Removes the records of a filter; the number removed.
-  static std::int32_t removeSelected(store::clsXMLrecordset& rs, const std::string& filter);
+  static std::int32_t RemoveSelected(store::clsXMLrecordset& rs, const std::string& filter);
 
   platform::Platform& p_;
   AppState& state_;

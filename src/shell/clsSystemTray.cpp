@@ -6,19 +6,19 @@ clsSystemTray::~clsSystemTray() {
   if (added_) tray_.removeIcon(owner_, kIconId);
 }
 
-bool clsSystemTray::add(int icon, platform::ITray::MouseCallback onMouse) {
+bool clsSystemTray::Add(int icon, platform::ITray::MouseCallback onMouse) {
   icon_ = icon;
   added_ = tray_.addIcon(owner_, kIconId, icon, tip_, std::move(onMouse));
   return added_;
 }
 
-bool clsSystemTray::setTip(const std::string& tip) {
+bool clsSystemTray::SetTip(const std::string& tip) {
   tip_ = tip.substr(0, kMaxTip);
   if (!added_) return true;
   return tray_.modifyIcon(owner_, kIconId, icon_, tip_);
 }
 
-bool clsSystemTray::setIcon(int icon) {
+bool clsSystemTray::SetIcon(int icon) {
   if (icon == icon_ && added_) return true;
   icon_ = icon;
   return tray_.modifyIcon(owner_, kIconId, icon_, tip_);

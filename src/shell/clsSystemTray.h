@@ -18,15 +18,15 @@ class clsSystemTray {
   clsSystemTray& operator=(const clsSystemTray&) = delete;
 
   // Shows the icon with the tip set before; onMouse gets the mouse messages over it.
-  bool add(int icon, platform::ITray::MouseCallback onMouse);
-  // Before add: kept for it; after: the icon's tip changes.
-  bool setTip(const std::string& tip);
+  bool Add(int icon, platform::ITray::MouseCallback onMouse);
+  // Before Add: kept for it; after: the icon's tip changes.
+  bool SetTip(const std::string& tip);
   // Changes the icon only when it differs from the one shown; false when the notification area
   // no longer has the icon.
-  bool setIcon(int icon);
-  bool added() const { return added_; }
-  int icon() const { return icon_; }
-  const std::string& tip() const { return tip_; }
+  bool SetIcon(int icon);
+  bool Added() const { return added_; }
+  int Icon() const { return icon_; }
+  const std::string& Tip() const { return tip_; }
 
  private:
   platform::ITray& tray_;

@@ -17,7 +17,7 @@ using platform::WindowHandle;
 using namespace frmMMHelpers;
 
 void frmMM::txtUserName_Change(const std::string& text) {
-  std::optional<config::ChannelMessage> message = config::DecodeChannelMessage(text);
+  std::optional<config::ChannelMessage> message = config::decodeChannelMessage(text);
   if (!message || unloaded_) return;
   WindowHandle sender = message->sender;
   // Only the program's own configuration window may give it commands.
@@ -103,7 +103,7 @@ void frmMM::SendAnswer(bool ok, const std::vector<std::string>& handled) {
   if (!config) return;
   std::vector<std::string> parts{ok ? "True" : "False"};
   parts.insert(parts.end(), handled.begin(), handled.end());
-  p_.windows.sendText(config->TargetHwnd(), config::EncodeChannelMessage(txtUserName_, parts));
+  p_.windows.sendText(config->TargetHwnd(), config::encodeChannelMessage(txtUserName_, parts));
 }
 
 void frmMM::CleanCommand(const std::string& fileName, bool tempFolder) {

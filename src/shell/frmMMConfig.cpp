@@ -42,7 +42,7 @@ void frmMM::CloseConfigurationAndWait() {
 void frmMM::Change_command(const std::string& text) {
   std::shared_ptr<config::IConfigWindow> config = config_;
   if (!config) return;
-  p_.windows.sendText(config->TargetHwnd(), config::EncodeChannelMessage(txtUserName_, {"True", text}));
+  p_.windows.sendText(config->TargetHwnd(), config::encodeChannelMessage(txtUserName_, {"True", text}));
 }
 
 void frmMM::OpenConfiguration(const std::string& page) {

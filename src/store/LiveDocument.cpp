@@ -295,7 +295,7 @@ std::optional<std::vector<xmlNode*>> LiveDocument::markedDeleted(std::string_vie
   return ix->markedDeleted();
 }
 
-void SetNodeText(xmlNode* node, const std::string& raw, LiveDocument* owner) {
+void setNodeText(xmlNode* node, const std::string& raw, LiveDocument* owner) {
   if (owner != nullptr) {
     owner->setText(node, raw);
     return;

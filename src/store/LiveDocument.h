@@ -45,7 +45,7 @@ class LiveDocument {
   void retire(xmlNode* node);
   // Takes several nodes out; one may lie inside another.
   void retireAll(const std::vector<xmlNode*>& nodes);
-  // Replaces everything under an element by its new text (see SetNodeText).
+  // Replaces everything under an element by its new text (see setNodeText).
   void setText(xmlNode* node, const std::string& text);
   // Puts a node (a new record) in front of everything under the root element; false when there
   // is no root or the node can't go there (the node is then still the caller's).
@@ -101,6 +101,6 @@ class LiveDocument {
 // Sets the text of a node: an element's children are replaced by one text node holding exactly
 // `text` (nothing in it is read as markup); text-like nodes get it as their content. Children
 // taken out go to `owner` (or are freed at once when the node belongs to no live document).
-void SetNodeText(xmlNode* node, const std::string& text, LiveDocument* owner);
+void setNodeText(xmlNode* node, const std::string& text, LiveDocument* owner);
 
 }  // namespace vornex::store

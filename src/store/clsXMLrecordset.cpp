@@ -208,7 +208,7 @@ void clsXMLrecordset::SetField(std::string_view field, const std::string& value)
   xmlNode* child = FirstElementChild(current_, std::string(field).c_str());
   if (child == nullptr) return;
   LiveDocument* owner = current_ == detached_.get() ? nullptr : (selection_ ? selection_->doc.get() : nullptr);
-  SetNodeText(child, value, owner);
+  setNodeText(child, value, owner);
 }
 
 void clsXMLrecordset::AddMissingField(std::string_view field) {
@@ -271,7 +271,7 @@ void clsXMLrecordset::AddNew(std::string_view field, const std::string& value) {
 
   xmlNode* target = FirstElementChild(current_, std::string(field).c_str());
   if (target == nullptr) return;  // the copy stays current, in no document
-  SetNodeText(target, value, nullptr);
+  setNodeText(target, value, nullptr);
 
   if (!selection_) return;
   // Once the document takes the copy, the document owns it.

@@ -5,6 +5,7 @@
 
 #include "browser/basAddress.h"
 #include "browser/basIE_Allowed.h"
+#include "doubles/Notifier.h"
 #include "platform/sim/SimDesktop.h"
 #include "store/AppData.h"
 #include "store/clsXMLCol.h"
@@ -12,12 +13,6 @@
 
 namespace vornex::browser {
 namespace {
-
-// Counts the notifier refreshes a decision asks for.
-struct RecordingNotifier : notifier::INotifierRefresh {
-  int refreshes = 0;
-  void RefreshNotifier() override { ++refreshes; }
-};
 
 // One user rule, as the configuration pages store it (auto_added empty).
 struct Rule {
@@ -35,7 +30,7 @@ class AllowedTest : public ::testing::Test {
  protected:
   sim::SimDesktop desk;
   state::AppState state;
-  RecordingNotifier notifier;
+  doubles::Notifier notifier{{}};  // counts the refreshes a decision asks for
   std::unique_ptr<store::clsXMLCol> col;
   std::unique_ptr<store::clsXMLrecordset> rs;
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "browser/clsIEBrowser.h"
+#include "doubles/BrowserHost.h"
+#include "doubles/NavigationGuard.h"
 #include "platform/dom/Document.h"
 #include "platform/dom/Node.h"
 #include "platform/sim/SimDesktop.h"
@@ -21,49 +23,13 @@
 
 namespace vornex::testing {
 
-class WalkHost : public browser::IBrowserHost {
- public:
-  bool suspended = false;
-  store::clsXMLrecordset* rules = nullptr;
-  std::vector<std::string> sounds;
-
-  bool Disable_keydown() override { return suspended; }
-  bool MouseClick() override { return false; }
-  std::string WindowClass(platform::WindowHandle) override { return "IEFrame"; }
-  std::string WindowTitle(platform::WindowHandle) override { return {}; }
-  void CloseBrowser(const std::shared_ptr<platform::IWebBrowser>&, platform::WindowHandle) override {}
-  bool PlayWavFile(const std::string& path, bool) override {
-    sounds.push_back(path);
-    return true;
-  }
-  platform::ITimer* EventTimer() override { return nullptr; }
-  void SetChangeTray(bool) override {}
-  void TrimMemory() override {}
-  void FreeComLibraries() override {}
-  store::clsXMLrecordset* AdRecordset() override { return rules; }
-  notifier::INotifierRefresh* Notifier() override { return nullptr; }
-  void CleanHistory() override {}
-  void CrunchAfterBrowsing() override {}
-  void NotifyConfigBrowsersClosed() override {}
-  void NotifierBrowsingEnded() override {}
-};
-
-// Records the documents the content filter was asked to check.
-class RecordingGuard : public browser::NullNavigationGuard {
- public:
-  std::vector<std::string> checked;
-  void CheckContent(browser::clsIEBrowser&, const platform::DocumentPtr& document) override {
-    checked.push_back(document ? document->locationHref() : std::string("(none)"));
-  }
-};
-
 class PageWalkTest : public ::testing::Test {
  protected:
   sim::SimDesktop desk;
   sim::SimProcess& process = desk.createProcess("vornex");
   state::AppState appState;
-  WalkHost host;
-  RecordingGuard guard;
+  doubles::BrowserHost host;
+  doubles::NavigationGuard guard;  // keeps the documents the content filter was asked to check
   browser::NullCookieHooks cookies;
   password::NoLoginDialogFactory logins;
   std::unique_ptr<store::clsXMLCol> col;

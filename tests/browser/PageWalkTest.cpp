@@ -118,7 +118,7 @@ TEST_F(PageWalkTest, ALoadingPageOnlyLosesItsMoviesAndIsWalkedAgainLater) {
 
 TEST_F(PageWalkTest, NothingIsWalkedWhileTheQuickDisableKeyIsHeld) {
   open("http://www.news.example/", kFlashPage);
-  host.suspended = true;
+  host.keyHeld = true;
   handler->ProcessDocument(page(), false, false);
   EXPECT_TRUE(present("banner"));
   EXPECT_TRUE(present("movie"));

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "browser/clsIEcollection.h"
+#include "doubles/BrowserHost.h"
+#include "doubles/CookieHooks.h"
+#include "doubles/Notifier.h"
 #include "platform/dom/Document.h"
 #include "platform/sim/SimDesktop.h"
 #include "store/AppData.h"
@@ -15,57 +18,6 @@
 
 namespace vornex::browser {
 namespace {
-
-struct RecordingNotifier : notifier::INotifierRefresh {
-  void RefreshNotifier() override {}
-};
-
-// The program's services as the shell gives them, over the simulated desktop.
-struct TestHost : IBrowserHost {
-  TestHost(platform::Platform& p, state::AppState& s) : platform(p), state(s) {}
-  platform::Platform& platform;
-  state::AppState& state;
-  store::clsXMLrecordset* rs = nullptr;
-  RecordingNotifier notifier;
-  std::vector<std::string> sounds;
-
-  bool Disable_keydown() override {
-    bool ctrl = platform.input.ctrlDown();
-    bool touched = platform.input.ctrlPressedSinceLastCall();
-    if (ctrl) return true;
-    if (!touched && platform.input.shiftDown()) return true;
-    return !state.enabled;
-  }
-  bool MouseClick() override {
-    bool clicked = platform.input.primaryButtonPressedSinceLastCall();
-    bool keyed = platform.input.returnOrUnassignedKeySinceLastCall();
-    return clicked && !keyed;
-  }
-  std::string WindowClass(platform::WindowHandle w) override { return platform.windows.className(w); }
-  std::string WindowTitle(platform::WindowHandle w) override { return platform.windows.caption(w); }
-  void CloseBrowser(const std::shared_ptr<platform::IWebBrowser>& b, platform::WindowHandle) override {
-    if (b) b->quit();
-  }
-  bool PlayWavFile(const std::string& path, bool) override {
-    sounds.push_back(path);
-    return true;
-  }
-  platform::ITimer* EventTimer() override { return nullptr; }
-  void SetChangeTray(bool) override {}
-  void TrimMemory() override {}
-  void FreeComLibraries() override {}
-  store::clsXMLrecordset* AdRecordset() override { return rs; }
-  notifier::INotifierRefresh* Notifier() override { return &notifier; }
-  void CleanHistory() override {}
-  void CrunchAfterBrowsing() override {}
-  void NotifyConfigBrowsersClosed() override {}
-  void NotifierBrowsingEnded() override {}
-};
-
-struct CountingCookies : NullCookieHooks {
-  int walks = 0;
-  void CheckCookies(const std::string&, std::string&, const std::string&) override { ++walks; }
-};
 
 constexpr const char* kShop = "http://www.shop.example/";
 constexpr const char* kDeal = "http://www.shop.example/deal.html";
@@ -84,9 +36,10 @@ class PopupDecisionTest : public ::testing::Test {
   sim::SimProcess& program = desk.createProcess("vornex");
   platform::Platform& p = program.platform();
   state::AppState state;
-  TestHost host{p, state};
+  doubles::Notifier notifier{{}};
+  doubles::BrowserHost host{&p};
   NullNavigationGuard guard;
-  CountingCookies cookies;
+  doubles::CookieHooks cookies;
   password::NoLoginDialogFactory logins;
   std::unique_ptr<store::clsXMLCol> col;
   std::unique_ptr<store::clsXMLrecordset> rs;
@@ -94,6 +47,16 @@ class PopupDecisionTest : public ::testing::Test {
   std::shared_ptr<clsIEcollection> tracker;
 
   PopupDecisionTest() {
+    // The quick-disable key as the shell reads it: Ctrl held, or Shift held while Ctrl was not
+    // touched, or the protection off.
+    host.quickDisable = [this] {
+      bool ctrl = p.input.ctrlDown();
+      bool touched = p.input.ctrlPressedSinceLastCall();
+      if (ctrl) return true;
+      if (!touched && p.input.shiftDown()) return true;
+      return !state.enabled;
+    };
+    host.notifier = &notifier;
     state::fillAnnoyanceTable(state);
     for (auto& a : state.annoyances) a.enabled = true;
     state.enabled = true;
@@ -118,7 +81,7 @@ class PopupDecisionTest : public ::testing::Test {
     rs = std::make_unique<store::clsXMLrecordset>(*col);
     rs->Source("adcontrol");
     rs->Filter("");
-    host.rs = rs.get();
+    host.rules = rs.get();
     ctx = std::make_shared<BrowserContext>(p, state, host, guard, cookies, logins);
     tracker = std::make_shared<clsIEcollection>(ctx);
     ASSERT_TRUE(tracker->initialize());

@@ -130,7 +130,7 @@ TEST_F(ScriptScanTest, NothingIsScannedWhileTheGuardIsSetOrTheKeyHeld) {
   handler->ScanScripts(page());
   EXPECT_TRUE(handler->scriptScanGuard);  // only a scan that runs clears it
   handler->scriptScanGuard = false;
-  host.suspended = true;
+  host.keyHeld = true;
   handler->ScanScripts(page());
   desk.loop().pumpPending();
   EXPECT_EQ(window->locationURL(), "http://www.news.example/");

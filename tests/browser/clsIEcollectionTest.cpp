@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "browser/clsIEBrowser.h"
 #include "browser/clsIEcollection.h"
 #include "common/Text.h"
+#include "doubles/BrowserHost.h"
+#include "doubles/LoginDialogs.h"
+#include "doubles/NavigationGuard.h"
 #include "platform/sim/SimDesktop.h"
 #include "state/DownloadExtensions.h"
 
@@ -17,74 +21,20 @@ using namespace vornex::browser;
 
 namespace {
 
-class FakeHost : public IBrowserHost {
- public:
-  FakeHost(sim::SimDesktop& d, platform::Platform& p) : desk(d), platform(p) {
-    timer = platform.loop.createTimer(
-        "tmrEvent", [] {}, true);
-    timer->setInterval(100);
-  }
-  bool Disable_keydown() override { return keyHeld; }
-  bool MouseClick() override { return desk.input().primaryButtonPressedSinceLastCall(); }
-  std::string WindowClass(platform::WindowHandle w) override { return platform.windows.className(w); }
-  std::string WindowTitle(platform::WindowHandle w) override { return platform.windows.caption(w); }
-  void CloseBrowser(const std::shared_ptr<platform::IWebBrowser>& browser, platform::WindowHandle) override {
-    if (browser) browser->quit();
-  }
-  bool PlayWavFile(const std::string&, bool) override { return true; }
-  platform::ITimer* EventTimer() override { return timer.get(); }
-  void SetChangeTray(bool on) override { changeTray = on; }
-  void TrimMemory() override {}
-  void FreeComLibraries() override {}
-  store::clsXMLrecordset* AdRecordset() override { return nullptr; }
-  notifier::INotifierRefresh* Notifier() override { return nullptr; }
-  void CleanHistory() override { ++historyCleanings; }
-  void CrunchAfterBrowsing() override { ++crunches; }
-  void NotifyConfigBrowsersClosed() override {}
-  void NotifierBrowsingEnded() override { ++browsingEnded; }
-
-  sim::SimDesktop& desk;
-  platform::Platform& platform;
-  std::unique_ptr<platform::ITimer> timer;
-  bool keyHeld = false;
-  bool changeTray = false;
-  int historyCleanings = 0, crunches = 0, browsingEnded = 0;
-};
-
-// Holds every navigation to an address ending in ".exe" for the password, as the download guard does.
-class HoldingGuard : public NullNavigationGuard {
- public:
-  bool GuardNavigation(clsIEBrowser& h, const std::string& url, const std::string& flags, const std::string& target,
-                       const std::string& postData, const std::string& headers) override {
-    if (!text::endsWith(url, ".exe") || url == h.unlockedUrl) return false;
-    h.pendingNavigation = {url, flags, target, postData, headers};
-    h.requestReason = "download file type - exe";
-    h.RequestPassword();
-    return true;
-  }
-};
-
-struct FakeDialog : password::ILoginDialog {
-  explicit FakeDialog(std::function<void(bool)> cb) : closedDown(std::move(cb)) {}
-  void Show() override { shown = true; }
-  void Focus() override {}
-  void Unload() override { shown = false; }
-  std::function<void(bool)> closedDown;
-  bool shown = false;
-};
-
-struct FakeDialogs : password::ILoginDialogFactory {
-  std::unique_ptr<password::ILoginDialog> Create(std::function<void(bool)> closedDown) override {
-    auto d = std::make_unique<FakeDialog>(std::move(closedDown));
-    made.push_back(d.get());
-    return d;
-  }
-  std::vector<FakeDialog*> made;
-};
-
 class TrackerTest : public ::testing::Test {
  protected:
   TrackerTest() {
+    host.withEventTimer();
+    // Holds every navigation to an address ending in ".exe" for the password, as the download
+    // guard does.
+    guard.hold = [](clsIEBrowser& h, const std::string& url, const std::string& flags, const std::string& target,
+                    const std::string& postData, const std::string& headers) {
+      if (!text::endsWith(url, ".exe") || url == h.unlockedUrl) return false;
+      h.pendingNavigation = {url, flags, target, postData, headers};
+      h.requestReason = "download file type - exe";
+      h.RequestPassword();
+      return true;
+    };
     fillAnnoyanceTable(state);
     state.enabled = state.adControlActive = true;
     for (auto& a : state.annoyances) a.enabled = true;
@@ -108,10 +58,10 @@ class TrackerTest : public ::testing::Test {
   sim::SimDesktop desk;
   sim::SimProcess& program = desk.createProcess("vornex");
   state::AppState state;
-  FakeHost host{desk, program.platform()};
-  HoldingGuard guard;
+  doubles::BrowserHost host{&program.platform()};
+  doubles::NavigationGuard guard;
   NullCookieHooks cookies;
-  FakeDialogs dialogs;
+  doubles::LoginDialogs dialogs;
   std::shared_ptr<BrowserContext> context;
   std::shared_ptr<clsIEcollection> tracker;
 };
@@ -194,8 +144,8 @@ TEST_F(TrackerTest, TheFirstBrowserStartsTheTrayRefreshAndTheLastOneEndsBrowsing
   auto a = open("http://a.example/");
   EXPECT_EQ(tracker->ActiveBrowsers(), ";" + key(a) + ";");
   EXPECT_TRUE(host.changeTray);
-  EXPECT_EQ(host.timer->interval(), 3000);
-  EXPECT_TRUE(host.timer->enabled());
+  EXPECT_EQ(host.eventTimer->interval(), 3000);
+  EXPECT_TRUE(host.eventTimer->enabled());
   auto b = open("http://b.example/");
   EXPECT_EQ(tracker->ActiveBrowsers(), ";" + key(a) + ";" + key(b) + ";");
 
@@ -256,7 +206,7 @@ TEST_F(TrackerTest, AHeldNavigationWaitsForAnotherWindowsDialogInsteadOfBeingDro
   EXPECT_EQ(dialogs.made.size(), 1u);
   EXPECT_EQ(tracker->Item(key(b))->pendingNavigation.url, "http://files.example/b.exe");
 
-  dialogs.made[0]->closedDown(false);
+  dialogs.made[0]->Answer(false);
   pump();
   EXPECT_TRUE(a->visible());
   ASSERT_EQ(dialogs.made.size(), 2u);
@@ -272,7 +222,7 @@ TEST_F(TrackerTest, ARightPasswordReplaysTheHeldNavigationWithAllItsParts) {
   h->RequestPassword();
   ASSERT_EQ(dialogs.made.size(), 1u);
   desk.browsers().traceEvents = true;
-  dialogs.made[0]->closedDown(true);
+  dialogs.made[0]->Answer(true);
   pump();
   EXPECT_EQ(h->unlockedUrl, "http://files.example/x.exe");
   EXPECT_TRUE(a->visible());
@@ -291,7 +241,7 @@ TEST_F(TrackerTest, CancellingTheDialogOfAWindowAskedWhenItOpenedClosesIt) {
   h->RequestPassword();
   ASSERT_EQ(dialogs.made.size(), 1u);
   EXPECT_EQ(dialogs.made[0]->m_sMenu, "continue exploring...");
-  dialogs.made[0]->closedDown(false);
+  dialogs.made[0]->Answer(false);
   pump();
   EXPECT_TRUE(a->gone());
 }

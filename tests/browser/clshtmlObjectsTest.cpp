@@ -33,11 +33,11 @@ class ClassifierTest : public ::testing::Test {
   // Runs "My" + typeName as the new-window check does and answers the link.
   std::string classify(const std::string& typeName, bool* foundInside = nullptr) {
     clshtmlObjects c;
-    c.setBrowser(browser);
-    c.setTypeName(typeName);
+    c.SetBrowser(browser);
+    c.SetTypeName(typeName);
     EXPECT_TRUE(c.CallByName("My" + typeName)) << typeName;
-    if (foundInside) *foundInside = c.foundInside();
-    return c.link();
+    if (foundInside) *foundInside = c.FoundInside();
+    return c.Link();
   }
 };
 
@@ -118,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClassifierTest, AnUnknownTypeNameHasNoMethodAndLeavesTheLinkEmpty) {
   load("<body><p id=p>x</p></body>", "p");
   clshtmlObjects c;
-  c.setBrowser(browser);
-  c.setTypeName("HTMLParaElement");
+  c.SetBrowser(browser);
+  c.SetTypeName("HTMLParaElement");
   EXPECT_FALSE(c.CallByName("MyHTMLParaElement"));
-  EXPECT_EQ(c.link(), "");
+  EXPECT_EQ(c.Link(), "");
   EXPECT_FALSE(clshtmlObjects::HasMethod("MyHTMLParaElement"));
   EXPECT_TRUE(clshtmlObjects::HasMethod("myhtmlanchorelement"));
 }
@@ -129,13 +129,13 @@ TEST_F(ClassifierTest, AnUnknownTypeNameHasNoMethodAndLeavesTheLinkEmpty) {
 TEST_F(ClassifierTest, SettingTheTypeNameClearsTheLink) {
   load(R"(<body><a id=a href="http://x.example/">x</a></body>)", "a");
   clshtmlObjects c;
-  c.setBrowser(browser);
-  c.setTypeName("HTMLAnchorElement");
+  c.SetBrowser(browser);
+  c.SetTypeName("HTMLAnchorElement");
   ASSERT_TRUE(c.CallByName("MyHTMLAnchorElement"));
-  EXPECT_EQ(c.link(), "http://x.example/");
-  c.setTypeName("HTMLImg");
-  EXPECT_EQ(c.link(), "");
-  EXPECT_EQ(c.typeName(), "HTMLImg");
+  EXPECT_EQ(c.Link(), "http://x.example/");
+  c.SetTypeName("HTMLImg");
+  EXPECT_EQ(c.Link(), "");
+  EXPECT_EQ(c.TypeName(), "HTMLImg");
 }
 
 TEST_F(ClassifierTest, FoundInsideTellsWhetherTheSearchMetASearchedTag) {
@@ -158,7 +158,7 @@ TEST_F(ClassifierTest, FindTagSourceSkipsElementsWithoutSourceAndPrefersAnObject
   EXPECT_EQ(c.FindTagSource(d, "script"), "http://pages.example/s.js");
   EXPECT_EQ(c.FindTagSource(d, "embed"), "");
   EXPECT_EQ(c.FindEmbeddedSource(d), "http://pages.example/s.js");
-  EXPECT_TRUE(c.foundInside());
+  EXPECT_TRUE(c.FoundInside());
   EXPECT_EQ(c.FindTagSource(platform::ElementPtr(), "script"), "");
 }
 

@@ -24,8 +24,8 @@ TEST(ChannelMessage, EncodedMessagesDecodeToWhatWasSent) {
       {12, {""}, "12\x01"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(EncodeChannelMessage(c.sender, c.parts), c.wire);
-    auto m = DecodeChannelMessage(c.wire);
+    EXPECT_EQ(encodeChannelMessage(c.sender, c.parts), c.wire);
+    auto m = decodeChannelMessage(c.wire);
     ASSERT_TRUE(m) << c.wire;
     EXPECT_EQ(m->sender, c.sender);
     EXPECT_EQ(m->parts, c.parts);
@@ -33,8 +33,8 @@ TEST(ChannelMessage, EncodedMessagesDecodeToWhatWasSent) {
 }
 
 TEST(ChannelMessage, TextThatIsNoMessageOrNamesNoWindow) {
-  EXPECT_FALSE(DecodeChannelMessage("about"));
-  EXPECT_FALSE(DecodeChannelMessage(""));
+  EXPECT_FALSE(decodeChannelMessage("about"));
+  EXPECT_FALSE(decodeChannelMessage(""));
   // The sender must be a plain decimal handle; anything else reads as no window (0).
   for (const char* wire : {"\x01"
                            "about",
@@ -46,7 +46,7 @@ TEST(ChannelMessage, TextThatIsNoMessageOrNamesNoWindow) {
                            "about",
                            "1234567890123456789\x01"
                            "about"}) {
-    auto m = DecodeChannelMessage(wire);
+    auto m = decodeChannelMessage(wire);
     ASSERT_TRUE(m) << wire;
     EXPECT_EQ(m->sender, 0) << wire;
     EXPECT_EQ(m->parts, std::vector<std::string>{"about"});

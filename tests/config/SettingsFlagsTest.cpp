@@ -8,8 +8,8 @@ namespace vornex::config {
 namespace {
 
 TEST(SettingsFlags, OnIsMinusOneOrTrue) {
-  for (const char* v : {"-1", "True", "true", " TRUE ", "\t-1 "}) EXPECT_TRUE(IsSettingOn(v)) << v;
-  for (const char* v : {"0", "1", "", "yes", "False", "-10"}) EXPECT_FALSE(IsSettingOn(v)) << v;
+  for (const char* v : {"-1", "True", "true", " TRUE ", "\t-1 "}) EXPECT_TRUE(isSettingOn(v)) << v;
+  for (const char* v : {"0", "1", "", "yes", "False", "-10"}) EXPECT_FALSE(isSettingOn(v)) << v;
 }
 
 TEST(SettingsFlags, EachKeySetsItsFlag) {
@@ -37,13 +37,13 @@ TEST(SettingsFlags, EachKeySetsItsFlag) {
     for (bool on : {true, false}) {
       state::AppState st;
       st.*c.flag = !on;
-      ApplySettingFlags(st, c.document, c.key, on ? "-1" : "0", {});
+      applySettingFlags(st, c.document, c.key, on ? "-1" : "0", {});
       EXPECT_EQ(st.*c.flag, on) << c.document << " " << c.key;
     }
     // The key belongs to its own document only.
     state::AppState st;
     bool before = st.*c.flag;
-    ApplySettingFlags(st, std::string(c.document) == "options" ? "configure" : "options", c.key, before ? "0" : "-1",
+    applySettingFlags(st, std::string(c.document) == "options" ? "configure" : "options", c.key, before ? "0" : "-1",
                       {});
     EXPECT_EQ(st.*c.flag, before) << c.key << " in another document";
   }
@@ -52,19 +52,19 @@ TEST(SettingsFlags, EachKeySetsItsFlag) {
 TEST(SettingsFlags, AnnoyancesIntervalAndProtectedCommands) {
   state::AppState st;
   state::fillAnnoyanceTable(st);
-  ApplySettingFlags(st, "configure", "stop_flash_ads", "-1", {});
+  applySettingFlags(st, "configure", "stop_flash_ads", "-1", {});
   EXPECT_TRUE(st.annoyances[state::kFlash].enabled);
   EXPECT_FALSE(st.annoyances[state::kPopUp].enabled);
 
-  ApplySettingFlags(st, "options", "tempfolder_interval", "1.5", {});
+  applySettingFlags(st, "options", "tempfolder_interval", "1.5", {});
   EXPECT_EQ(st.tempFolderIntervalMinutes, 90);
 
-  ApplySettingFlags(st, "passwordcontrol", "mnu_exit", "-1", {});
+  applySettingFlags(st, "passwordcontrol", "mnu_exit", "-1", {});
   EXPECT_TRUE(st.protectedCommands[state::kMnuExit]);
   // Either offending-content key sets the one flag.
-  ApplySettingFlags(st, "passwordcontrol", "mnu_offendingwords", "-1", {});
+  applySettingFlags(st, "passwordcontrol", "mnu_offendingwords", "-1", {});
   EXPECT_TRUE(st.protectedCommands[state::kMnuOffending]);
-  ApplySettingFlags(st, "passwordcontrol", "mnu_offendingsites", "0", {});
+  applySettingFlags(st, "passwordcontrol", "mnu_offendingsites", "0", {});
   EXPECT_FALSE(st.protectedCommands[state::kMnuOffending]);
 }
 
@@ -73,19 +73,19 @@ TEST(SettingsFlags, HooksRunWhenTheKeyIsApplied) {
   SettingHooks hooks{[&] { ++tray; }, [&] { ++mode; }};
   state::AppState st;
   st.showInTray = true;
-  ApplySettingFlags(st, "options", "show_in_tray", "-1", hooks);
+  applySettingFlags(st, "options", "show_in_tray", "-1", hooks);
   EXPECT_EQ(tray, 0) << "no change, not starting";
-  ApplySettingFlags(st, "options", "show_in_tray", "0", hooks);
+  applySettingFlags(st, "options", "show_in_tray", "0", hooks);
   EXPECT_EQ(tray, 1);
   st.starting = true;
-  ApplySettingFlags(st, "options", "show_in_tray", "0", hooks);
+  applySettingFlags(st, "options", "show_in_tray", "0", hooks);
   EXPECT_EQ(tray, 2) << "while starting the icon is set up again";
   EXPECT_TRUE(st.enabled && st.adControlActive);
 
-  ApplySettingFlags(st, "configure", "enabled", "0", hooks);
+  applySettingFlags(st, "configure", "enabled", "0", hooks);
   EXPECT_EQ(mode, 1);
   st.busy = true;
-  ApplySettingFlags(st, "configure", "enabled", "-1", hooks);
+  applySettingFlags(st, "configure", "enabled", "-1", hooks);
   EXPECT_EQ(mode, 1) << "a busy program applies its mode later";
 }
 
@@ -95,7 +95,7 @@ TEST(SettingsFlags, ADocumentIsWalkedInOrderIntoItsGroups) {
       "<power_block>True</power_block><power_block>0</power_block></options>");
   ASSERT_TRUE(doc);
   state::AppState st;
-  ApplyDocumentFlags(st, "options", xmlDocGetRootElement(doc.get()), {});
+  applyDocumentFlags(st, "options", xmlDocGetRootElement(doc.get()), {});
   EXPECT_TRUE(st.playSound);
   EXPECT_FALSE(st.powerBlock) << "the later key wins";
 }

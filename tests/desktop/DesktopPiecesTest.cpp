@@ -86,13 +86,18 @@ TEST(MakeTone, HoldsTheRequestedDuration) {
   EXPECT_TRUE(makeTone(500, 0).samples.empty());
 }
 
+// The toolkit's application object the loop's timers need, for the length of one test.
+struct QtTestApplication {
+  int argc = 1;
+  char name[14] = "desktop_tests";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};
+};
+
 // A tick that comes due while its own handler lets messages run is served once the handler
 // returns: a request the handler's pumping made (a one-shot timer armed again) is not lost.
 TEST(QtLoopTimers, ATickDueDuringItsOwnHandlerFiresAfterIt) {
-  int argc = 1;
-  char name[] = "desktop_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  QtTestApplication app;
   QtLoop loop;
   struct Case {
     bool oneShot;
@@ -124,10 +129,7 @@ TEST(QtLoopTimers, ATickDueDuringItsOwnHandlerFiresAfterIt) {
 
 // A handler that drops its own timer keeps running with what it captured.
 TEST(QtLoopTimers, AHandlerMayDestroyItsOwnTimer) {
-  int argc = 1;
-  char name[] = "desktop_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  QtTestApplication app;
   QtLoop loop;
   std::unique_ptr<vornex::platform::ITimer> timer;
   std::string seen;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/NotifierHost.h"
 #include "notifier/frmPopQ.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimProcess.h"
@@ -15,50 +16,6 @@ namespace vornex::notifier {
 namespace {
 using platform::NotifierLabel;
 using platform::Rect;
-
-// The program around the notifier: two recordsets over real documents, window placement on the
-// simulated desktop, settings in a map, the idle-cleaning countdown as plain state.
-struct TestHost : INotifierHost {
-  explicit TestHost(platform::Platform& p) : platform(p) {}
-  platform::Platform& platform;
-  store::clsXMLrecordset* ad = nullptr;
-  store::clsXMLrecordset* cookies = nullptr;
-  std::map<std::string, std::string> settings;
-  std::vector<std::string> writes;
-  std::string countdown = "0";
-  bool idleTimer = false;
-  int idleInterval = 60000;
-
-  store::clsXMLrecordset* rsAdControl() override { return ad; }
-  store::clsXMLrecordset* rsCookieControl() override { return cookies; }
-  void FromFront(platform::WindowHandle w, std::string_view code) override {
-    platform.windows.show(w, platform::ShowCommand::ShowNormal);
-    platform.windows.setZOrder(w, code == "x" ? -1 : -2);
-  }
-  void SetTransparency(platform::WindowHandle w, int level) override {
-    platform.windows.setOpacity(w, level > 0 ? level : 0);
-  }
-  Taskbar TaskbarRect() override {
-    Rect t = platform.windows.taskbarRect();
-    Rect s = platform.windows.screenRect();
-    int edge = t.width >= t.height ? (t.top <= s.top ? 1 : 3) : (t.left <= s.left ? 0 : 2);
-    return {t.left, t.top, t.width, t.height, edge};
-  }
-  std::string ReadSetting(const std::string& key, const std::string& def) override {
-    auto it = settings.find(key);
-    return it == settings.end() ? def : it->second;
-  }
-  void WriteSetting(const std::string& key, const std::string& value) override {
-    settings[key] = value;
-    writes.push_back(key + "=" + value);
-  }
-  std::string IdleCountdown() override { return countdown; }
-  void SetIdleCountdown(const std::string& c) override { countdown = c; }
-  void SetIdleTimer(bool running, int intervalMs) override {
-    if (intervalMs > 0) idleInterval = intervalMs;
-    idleTimer = running;
-  }
-};
 
 std::string learnedRule(const std::string& link, const std::string& site, const std::string& action,
                         const std::string& temp = "<temp></temp>") {
@@ -77,7 +34,7 @@ class frmPopQTest : public ::testing::Test {
   sim::SimProcess& proc = desk.createProcess("");
   platform::Platform& p = proc.platform();
   state::AppState state;
-  TestHost host{p};
+  doubles::NotifierHost host{p};  // the settings in a map, the countdown as plain state
   std::unique_ptr<store::clsXMLCol> col;
   std::unique_ptr<store::clsXMLrecordset> ad, cookies;
   std::unique_ptr<frmPopQ> form;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/Text.h"
 #include "scenario/Runner.h"
 
 namespace vornex::scenario {
@@ -181,6 +182,40 @@ TEST(Registry, AStatementRunsTheMostSpecificFormThatFits) {
   }
 }
 
+TEST(Registry, EveryWordOfAStatementMustFitItsForm) {
+  Registry reg;
+  auto none = [](Runner&, const Statement&) {};
+  reg.add("popup", "", {{"W [click ID | on E] [quiet|loud]", none}, {"list [PAGE...]", none}});
+  const CommandInfo& c = *reg.find("popup");
+  struct Case {
+    std::vector<std::string> words;
+    bool fits;
+  } cases[] = {
+      {{"w"}, true},
+      {{"w", "click", "x"}, true},
+      {{"w", "on", "y", "loud"}, true},
+      {{"w", "quiet"}, true},
+      {{"w", "click"}, false},                     // the group's words are all or nothing
+      {{"w", "click", "x", "on", "y"}, false},     // one alternative of a group
+      {{"w", "noisy"}, false},                     // an optional literal says one of its words
+      {{"w", "click", "x", "quiet", "x"}, false},  // nothing after the last word
+      {{"list"}, true},
+      {{"list", "a", "b", "c"}, true},
+  };
+  for (const auto& k : cases) {
+    Statement s;
+    s.words = {"popup"};
+    s.words.insert(s.words.end(), k.words.begin(), k.words.end());
+    bool matched = true;
+    try {
+      Registry::match(c, s);
+    } catch (const ScenarioError&) {
+      matched = false;
+    }
+    EXPECT_EQ(matched, k.fits) << text::join(k.words, " ");
+  }
+}
+
 TEST(Runner, WordsACommandDoesNotTakeFailWithItsUsage) {
   struct Case {
     const char* script;
@@ -203,6 +238,12 @@ TEST(Runner, WordsACommandDoesNotTakeFailWithItsUsage) {
       {"autostart delete 9\n", "usage: autostart delete 7|24|8"},
       {"program cleaning pause-now\n", "usage: program"},
       {"expect\n", "usage: expect TEXT"},
+      // Optional words are checked as well as the fixed ones.
+      {"store reopen adcontrol bogus\n", "usage: store reopen NAME [defaults]"},
+      {"store appdata bogus\n", "usage: store appdata [allusers]"},
+      {"notifier format-time 1/1/2026 bogus\n", "usage: notifier format-time DATE [suppress-old]"},
+      {"system play-wav A B\n", "usage: system play-wav [PATH] [async]"},
+      {"system prev-instance quit bogus\n", "usage: system prev-instance [COMMAND-LINE] [--refuse-exit]"},
   };
   for (const auto& c : cases) {
     auto r = runText(c.script);

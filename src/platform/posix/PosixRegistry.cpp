@@ -53,13 +53,13 @@ bool PosixRegistry::done(RegRoot root, bool ok) {
 }
 
 bool PosixRegistry::keyExists(RegRoot root, const std::string& subKey) const {
-  auto p = CleanKeyPath(subKey);
+  auto p = cleanKeyPath(subKey);
   return p && rootFile(root).tree().find(*p) != nullptr;
 }
 
 bool PosixRegistry::createKey(RegRoot root, const std::string& subKey, bool* existed) {
   if (existed) *existed = false;
-  auto p = CleanKeyPath(subKey);
+  auto p = cleanKeyPath(subKey);
   if (!p) {
     lastError_ = EINVAL;
     return false;
@@ -77,7 +77,7 @@ bool PosixRegistry::createKey(RegRoot root, const std::string& subKey, bool* exi
 }
 
 bool PosixRegistry::deleteKey(RegRoot root, const std::string& subKey) {
-  auto p = CleanKeyPath(subKey);
+  auto p = cleanKeyPath(subKey);
   if (!p || p->empty()) {
     lastError_ = EINVAL;
     return false;
@@ -88,7 +88,7 @@ bool PosixRegistry::deleteKey(RegRoot root, const std::string& subKey) {
 
 std::optional<RegValue> PosixRegistry::readValue(RegRoot root, const std::string& subKey,
                                                  const std::string& name) const {
-  auto p = CleanKeyPath(subKey);
+  auto p = cleanKeyPath(subKey);
   if (!p) return std::nullopt;
   const RegKey* k = rootFile(root).tree().find(*p);
   if (k == nullptr) return std::nullopt;
@@ -99,7 +99,7 @@ std::optional<RegValue> PosixRegistry::readValue(RegRoot root, const std::string
 
 bool PosixRegistry::writeValue(RegRoot root, const std::string& subKey, const std::string& name,
                                const RegValue& value) {
-  auto p = CleanKeyPath(subKey);
+  auto p = cleanKeyPath(subKey);
   if (!p) {
     lastError_ = EINVAL;
     return false;
@@ -115,7 +115,7 @@ bool PosixRegistry::writeValue(RegRoot root, const std::string& subKey, const st
 }
 
 bool PosixRegistry::deleteValue(RegRoot root, const std::string& subKey, const std::string& name) {
-  auto p = CleanKeyPath(subKey);
+  auto p = cleanKeyPath(subKey);
   if (!p) {
     lastError_ = EINVAL;
     return false;
@@ -131,7 +131,7 @@ bool PosixRegistry::deleteValue(RegRoot root, const std::string& subKey, const s
 
 std::vector<std::string> PosixRegistry::subKeys(RegRoot root, const std::string& subKey) const {
   std::vector<std::string> out;
-  auto p = CleanKeyPath(subKey);
+  auto p = cleanKeyPath(subKey);
   if (!p) return out;
   const RegKey* k = rootFile(root).tree().find(*p);
   if (k == nullptr) return out;
@@ -141,7 +141,7 @@ std::vector<std::string> PosixRegistry::subKeys(RegRoot root, const std::string&
 
 std::vector<std::string> PosixRegistry::valueNames(RegRoot root, const std::string& subKey) const {
   std::vector<std::string> out;
-  auto p = CleanKeyPath(subKey);
+  auto p = cleanKeyPath(subKey);
   if (!p) return out;
   const RegKey* k = rootFile(root).tree().find(*p);
   if (k == nullptr) return out;

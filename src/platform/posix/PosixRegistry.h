@@ -35,7 +35,7 @@ class PosixRegistry : public platform::IRegistry {
   const std::string& fileOf(platform::RegRoot root) const { return rootFile(root).path(); }
 
   // "HKEY_CURRENT_USER" / "HKEY_LOCAL_MACHINE".
-  static const char* rootName(platform::RegRoot root) { return RegRootName(root); }
+  static const char* rootName(platform::RegRoot root) { return regRootName(root); }
 
   bool keyExists(platform::RegRoot root, const std::string& subKey) const override;
   bool createKey(platform::RegRoot root, const std::string& subKey, bool* existed = nullptr) override;

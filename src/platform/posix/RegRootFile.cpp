@@ -184,7 +184,7 @@ void RegRootFile::refresh(bool locked) const {
     content.shrink_to_fit();
     suffix = "toolarge";
     reason = "larger than " + std::to_string(kMaxRegFileBytes) + " bytes";
-  } else if (ParseReg(root_, content, tree, reason)) {
+  } else if (parseReg(root_, content, tree, reason)) {
     tree_ = std::move(tree);
     return;
   }
@@ -255,7 +255,7 @@ void RegRootFile::tighten() const {
 
 bool RegRootFile::commit() {
   errno = 0;
-  if (!writeFileAtomically(path_, SerialiseReg(root_, tree_), private_ ? 0600 : 0644, private_)) {
+  if (!writeFileAtomically(path_, serialiseReg(root_, tree_), private_ ? 0600 : 0644, private_)) {
     lastError_ = errno ? errno : EIO;
     // The file is as it was, and it is what the tree was read from under this same lock: reading
     // it again undoes the change without keeping a copy of the whole tree for every change.

@@ -138,7 +138,7 @@ bool RegKey::remove(const std::string& path) {
   return parent->children.erase(lower(slash == std::string::npos ? path : path.substr(slash + 1))) != 0;
 }
 
-std::optional<std::string> CleanKeyPath(const std::string& subKey) {
+std::optional<std::string> cleanKeyPath(const std::string& subKey) {
   std::size_t b = 0, e = subKey.size();
   while (b < e && subKey[b] == '\\') ++b;
   while (e > b && subKey[e - 1] == '\\') --e;
@@ -156,11 +156,11 @@ std::optional<std::string> CleanKeyPath(const std::string& subKey) {
   return p;
 }
 
-const char* RegRootName(RegRoot root) {
+const char* regRootName(RegRoot root) {
   return root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
-std::string SerialiseReg(RegRoot root, const RegKey& tree) {
+std::string serialiseReg(RegRoot root, const RegKey& tree) {
   std::string out = std::string(kHeader) + "\n";
   // Depth first, in name order, without recursion; each key's path is built as the walk goes.
   struct Step {
@@ -174,7 +174,7 @@ std::string SerialiseReg(RegRoot root, const RegKey& tree) {
     bool isRoot = s.key == &tree;
     if ((!isRoot && s.key->children.empty()) || !s.key->values.empty()) {
       out += "\n[";
-      out += RegRootName(root);
+      out += regRootName(root);
       if (!s.path.empty()) out += "\\" + s.path;
       out += "]\n";
       for (const auto& [ln, nv] : s.key->values) {
@@ -197,7 +197,7 @@ std::string SerialiseReg(RegRoot root, const RegKey& tree) {
   return out;
 }
 
-bool ParseReg(RegRoot root, const std::string& content, RegKey& tree, std::string& reason) {
+bool parseReg(RegRoot root, const std::string& content, RegKey& tree, std::string& reason) {
   tree = RegKey{};
   bool sawHeader = false;
   RegKey* current = nullptr;
@@ -234,7 +234,7 @@ bool ParseReg(RegRoot root, const std::string& content, RegKey& tree, std::strin
         reason = where + "key of another root: " + first;
         return false;
       }
-      auto path = CleanKeyPath(slash == std::string::npos ? std::string() : full.substr(slash + 1));
+      auto path = cleanKeyPath(slash == std::string::npos ? std::string() : full.substr(slash + 1));
       if (!path) {
         reason = where + "bad key name (or one longer than " + std::to_string(kMaxKeyNameChars) +
                  " characters, or deeper than " + std::to_string(kMaxKeyDepth) + " levels)";

@@ -57,14 +57,14 @@ struct RegKey {
 
 // A key path without leading or trailing separators; nullopt for an empty name, a character no
 // key name may hold, a name longer than kMaxKeyNameChars or a path deeper than kMaxKeyDepth.
-std::optional<std::string> CleanKeyPath(const std::string& subKey);
+std::optional<std::string> cleanKeyPath(const std::string& subKey);
 
 // "HKEY_CURRENT_USER" / "HKEY_LOCAL_MACHINE".
-const char* RegRootName(platform::RegRoot root);
+const char* regRootName(platform::RegRoot root);
 
 // The text of one root as it is written to its file.
-std::string SerialiseReg(platform::RegRoot root, const RegKey& tree);
+std::string serialiseReg(platform::RegRoot root, const RegKey& tree);
 // False with a reason when the text is not a file of this root.
-bool ParseReg(platform::RegRoot root, const std::string& text, RegKey& tree, std::string& reason);
+bool parseReg(platform::RegRoot root, const std::string& text, RegKey& tree, std::string& reason);
 
 }  // namespace vornex::posix

@@ -1,9 +1,11 @@
-// The loading half of the settings application: the documents into the program's flags.
+// The loading half of the settings application: the documents into the program's flags, with only
+// the tray and mode hooks connected.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "config/DocumentSettings.h"
+#include "config/SettingsApplication.h"
 #include "platform/sim/SimDesktop.h"
 #include "store/AppData.h"
 #include "store/clsXMLCol.h"
@@ -11,7 +13,7 @@
 namespace vornex::config {
 namespace {
 
-struct DocumentSettingsTest : ::testing::Test {
+struct SettingsLoadingTest : ::testing::Test {
   sim::SimDesktop desk;
   state::AppState st;
   std::unique_ptr<store::clsXMLCol> col;
@@ -30,16 +32,19 @@ struct DocumentSettingsTest : ::testing::Test {
     col = std::make_unique<store::clsXMLCol>(store::StoreContext{desk.files(), desk.folders(), 2, "jo"});
     col->OpenAll(false);
   }
-  DocumentSettings settings() {
-    return DocumentSettings(st, *col, SettingHooks{[this] { ++trayCalls; }, [this] { ++modeCalls; }});
+  std::unique_ptr<SettingsApplication> settings() {
+    SettingsHost host;
+    host.addTrayIcon = [this](bool) { ++trayCalls; };
+    host.vornMode = [this] { ++modeCalls; };
+    return std::make_unique<SettingsApplication>(st, *col, desk.createProcess("vornex").platform(), std::move(host));
   }
 };
 
-TEST_F(DocumentSettingsTest, ApplyingEveryDocumentSetsTheProtectionAndTheOptions) {
+TEST_F(SettingsLoadingTest, ApplyingEveryDocumentSetsTheProtectionAndTheOptions) {
   open("-1");
   st.starting = true;
-  DocumentSettings s = settings();
-  EXPECT_TRUE(s.ApplyAll(false, "", false));
+  auto s = settings();
+  EXPECT_TRUE(s->ApplyAll(false, "", false));
   EXPECT_TRUE(st.enabled);
   EXPECT_TRUE(st.adControlActive);
   EXPECT_TRUE(st.annoyances[state::kPopUp].enabled);
@@ -48,30 +53,31 @@ TEST_F(DocumentSettingsTest, ApplyingEveryDocumentSetsTheProtectionAndTheOptions
   EXPECT_GE(trayCalls, 1);
 }
 
-TEST_F(DocumentSettingsTest, OnlyTheNamedDocumentIsApplied) {
+TEST_F(SettingsLoadingTest, OnlyTheNamedDocumentIsApplied) {
   open("0");
   st.enabled = true;
-  DocumentSettings s = settings();
-  s.ApplyAll(false, "options", false);
+  auto s = settings();
+  s->ApplyAll(false, "options", false);
   EXPECT_TRUE(st.enabled) << "configure was not named";
-  s.ApplyAll(false, "configure", false);
+  s->ApplyAll(false, "configure", false);
   EXPECT_FALSE(st.enabled);
   EXPECT_EQ(modeCalls, 1) << "switching the protection lets the mode follow";
 }
 
-TEST_F(DocumentSettingsTest, SavingAppliesAndTheModeFollowsUnlessBusy) {
+TEST_F(SettingsLoadingTest, SavingAppliesAndTheModeFollowsUnlessBusy) {
   open("-1");
-  DocumentSettings s = settings();
+  auto s = settings();
+  st.enabled = true;  // as the document says: saving runs no guarded command for it
   st.busy = true;
   st.appliedModeLabel = "Disable";
-  s.SaveSettings("configure", false);
-  EXPECT_TRUE(st.enabled);
+  s->SaveSettings("configure", false);
+  EXPECT_TRUE(st.annoyances[state::kPopUp].enabled) << "the document was applied";
   EXPECT_EQ(modeCalls, 0);
   EXPECT_EQ(st.appliedModeLabel, "Disable");
   st.busy = false;
-  s.SaveSettings("configure", false);
+  s->SaveSettings("configure", false);
   EXPECT_TRUE(st.appliedModeLabel.empty()) << "the mode is applied afresh";
-  EXPECT_GE(modeCalls, 2);
+  EXPECT_EQ(modeCalls, 1);
 }
 
 }  // namespace
