@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BigPage.h"
@@ -133,6 +135,22 @@ double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The value that share (0..1) of the measurements do not exceed (the nearest rank).
+double percentile(std::vector<double> v, double share) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(v.size())));
+  return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+// "median M ms (90th percentile P, slowest S) over N"
+std::string spread(const std::vector<double>& v) {
+  char out[160];
+  std::snprintf(out, sizeof out, "median %.3f ms (90th percentile %.3f, slowest %.3f) over %zu", median(v),
+                percentile(v, 0.9), percentile(v, 1.0), v.size());
+  return out;
 }
 
 struct Canceller : platform::IWebBrowserEvents {
@@ -276,16 +294,12 @@ int main(int argc, char** argv) {
       std::printf("edit round trip (an edit through the tree until the page shows it): median %.3f ms over %zu\n",
                   median(r->edits), r->edits.size());
     if (!r->answers.empty())
-      std::printf(
-          "answer to a cancel decision (paused request to answer sent): median %.3f ms over %zu "
-          "(target: within 5 ms)\n",
-          median(r->answers), r->answers.size());
+      std::printf("answer to a cancel decision (paused request to answer sent): %s (target: median within 5 ms)\n",
+                  spread(r->answers).c_str());
   }
   if (auto* r = programRigMade; r && !r->popupAnswers.empty())
-    std::printf(
-        "answer to a pop-up cancelled by the program's own decision: median %.3f ms over %zu "
-        "(target: within 5 ms)\n",
-        median(r->popupAnswers), r->popupAnswers.size());
+    std::printf("answer to a pop-up cancelled by the program's own decision: %s (target: median within 5 ms)\n",
+                spread(r->popupAnswers).c_str());
   benchmark::Shutdown();
   delete rigMade;
   delete programRigMade;

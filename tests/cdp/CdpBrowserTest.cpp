@@ -41,6 +41,7 @@ struct WindowSink : platform::IWebBrowserEvents {
   std::vector<std::string> log;
   std::function<void(platform::BeforeNavigate2Args&)> onBefore;
   std::function<void(platform::NewWindow2Args&)> onNewWindow;
+  std::function<void()> onDocumentComplete;  // for the top page
   std::shared_ptr<platform::IWebBrowser> browser;
   std::string newWindowEvent;  // the page's event at NewWindow2: "type id"
   void BeforeNavigate2(platform::BeforeNavigate2Args& a) override {
@@ -52,6 +53,7 @@ struct WindowSink : platform::IWebBrowserEvents {
   }
   void DocumentComplete(const std::shared_ptr<platform::IBrowserObject>& p, const std::string& url) override {
     log.push_back(std::string(p->typeName() == "IWebBrowser2" ? "DC top " : "DC frame ") + url);
+    if (p->typeName() == "IWebBrowser2" && onDocumentComplete) onDocumentComplete();
   }
   void DownloadComplete() override { log.push_back("DLC"); }
   void NewWindow2(platform::NewWindow2Args& a) override {
@@ -130,11 +132,12 @@ class CdpBrowserTest : public ::testing::Test {
         browsers_->connection().call("Runtime.evaluate", {{"expression", expr}, {"returnByValue", true}}, b->session());
     return r ? (*r)["result"].value("value", Json()) : Json();
   }
-  void click(const std::shared_ptr<cdp::CdpBrowser>& b, int x, int y) {
-    for (const char* type : {"mousePressed", "mouseReleased"})
-      browsers_->connection().call("Input.dispatchMouseEvent",
-                                   {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"clickCount", 1}},
-                                   b->session());
+  void click(const std::shared_ptr<cdp::CdpBrowser>& b, int x, int y, bool waitForReply = true) {
+    for (const char* type : {"mousePressed", "mouseReleased"}) {
+      Json p = {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"clickCount", 1}};
+      if (waitForReply) browsers_->connection().call("Input.dispatchMouseEvent", p, b->session());
+      else browsers_->connection().send("Input.dispatchMouseEvent", p, b->session());
+    }
   }
 
   static inline posix::PosixClock* clock_ = nullptr;
@@ -216,6 +219,116 @@ TEST_F(CdpBrowserTest, AClickedLinkToANewWindowOpensIt) {
   })) << opened->locationURL()
       << " " << opened->readyState();
   EXPECT_TRUE(server_->requested("/target.html"));
+}
+
+// The page's own pop-up as it loads is decided on what the page held when it asked: what its
+// load handler added first is in the mirror then, whether the page's completion work came first
+// or not, and the page's completion finds the mirror current too.
+TEST_F(CdpBrowserTest, APopUpAskedForWhileThePageCompletesIsDecidedOnTheCurrentPage) {
+  server_->page("/late.html",
+                "<html><body onload=\"var p = document.createElement('p'); p.id = 'late'; "
+                "document.body.appendChild(p); window.open('/late-popup.html')\"><p id=early>page</p></body></html>");
+  server_->page("/late-popup.html", "<html><body>pop-up</body></html>");
+  WindowSink w;
+  std::shared_ptr<cdp::CdpBrowser> page;
+  std::string atDecision, atCompletion;
+  auto ids = [&] {
+    auto d = page ? page->document() : nullptr;
+    if (!d) return std::string("none");
+    return std::string(d->getElementById("early") ? "early" : "-") + (d->getElementById("late") ? " late" : " -");
+  };
+  w.onNewWindow = [&](platform::NewWindow2Args& a) {
+    atDecision = ids();
+    a.cancel = true;
+  };
+  w.onDocumentComplete = [&] { atCompletion = ids(); };
+  auto h = browsers_->open(server_->url("/late.html"));
+  ASSERT_TRUE(waitFor([&] { return (page = browsers_->find(h)) != nullptr; }));
+  w.browser = page;
+  conns_.push_back(page->connect(w));
+  ASSERT_TRUE(waitFor([&] { return !w.newWindowEvent.empty() && !atCompletion.empty(); }))
+      << testing::PrintToString(w.log);
+  EXPECT_EQ(w.newWindowEvent, "load -");
+  EXPECT_EQ(atDecision, "early late");
+  EXPECT_EQ(atCompletion, "early late");
+  waitFor([] { return false; }, 500);
+  EXPECT_FALSE(server_->requested("/late-popup.html"));
+  EXPECT_EQ(shell_->count(), 1);
+}
+
+// The click's element is the one clicked even when the click's own handler moved it before it
+// asked for the window: the mirror, which saw the move, finds it again.
+TEST_F(CdpBrowserTest, TheClickedElementIsFoundAfterItsHandlerChangedThePage) {
+  server_->page("/moved.html",
+                "<html><body style='margin:0'><a id=go href='/moved-target.html' "
+                "onclick=\"document.body.insertBefore(document.createElement('span'), this); "
+                "window.open(this.href); return false\" "
+                "style='display:block;width:200px;height:50px'>go</a></body></html>");
+  server_->page("/moved-target.html", "<html><body>target</body></html>");
+  WindowSink w;
+  w.onNewWindow = [](platform::NewWindow2Args& a) { a.cancel = true; };
+  auto b = openPage(server_->url("/moved.html"), w);
+  ASSERT_TRUE(b);
+  // The click's reply waits for the handler, and the handler for the program's decision: the
+  // click is sent without waiting.
+  click(b, 20, 20, false);
+  ASSERT_TRUE(waitFor([&] { return !w.newWindowEvent.empty(); })) << testing::PrintToString(w.log);
+  EXPECT_EQ(w.newWindowEvent, "click go");
+  waitFor([] { return false; }, 300);
+  EXPECT_FALSE(server_->requested("/moved-target.html"));
+}
+
+// Where the window is is asked when someone reads it, so a window moved after its page
+// completed is seen where it is now.
+TEST_F(CdpBrowserTest, TheWindowsPlaceIsReadWhenAsked) {
+  server_->page("/place.html", "<html><body><p>page</p></body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/place.html"), w);
+  ASSERT_TRUE(b);
+  auto win = b->document()->parentWindow();
+  int left = win->screenLeft(), top = win->screenTop();
+  auto& c = browsers_->connection();
+  auto id = c.call("Browser.getWindowForTarget", {{"targetId", b->targetId()}});
+  ASSERT_TRUE(id);
+  auto bounds = (*id)["bounds"];
+  ASSERT_TRUE(c.call("Browser.setWindowBounds",
+                     {{"windowId", id->value("windowId", 0)},
+                      {"bounds", {{"left", bounds.value("left", 0) + 40}, {"top", bounds.value("top", 0) + 30}}}}));
+  EXPECT_TRUE(waitFor([&] { return win->screenLeft() == left + 40 && win->screenTop() == top + 30; }))
+      << left << "," << top << " -> " << win->screenLeft() << "," << win->screenTop();
+}
+
+// A command whose answer nobody waits for: the answer comes once, on the loop after the events
+// that came before it, or at once when someone settles it; a settled answer does not come again.
+TEST_F(CdpBrowserTest, AnAnswerNotWaitedForComesOnceInItsPlaceOrWhenSettled) {
+  server_->page("/answer.html", "<html><body><p id=a>a</p></body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/answer.html"), w);
+  ASSERT_TRUE(b);
+  auto& c = browsers_->connection();
+  int inPlace = 0, settled = 0;
+  std::string root;
+  long long first = c.request("DOM.getDocument", Json::object(), b->session(), [&](std::optional<Json> r) {
+    ++inPlace;
+    if (r) root = (*r)["root"].value("nodeName", "");
+  });
+  ASSERT_NE(first, 0);
+  EXPECT_TRUE(c.pending(first));
+  EXPECT_EQ(inPlace, 0);  // nothing before the loop runs
+  EXPECT_TRUE(waitFor([&] { return inPlace == 1; }));
+  EXPECT_EQ(root, "#document");
+  EXPECT_FALSE(c.pending(first));
+  long long second = c.request("Runtime.evaluate", {{"expression", "1 + 1"}, {"returnByValue", true}}, b->session(),
+                               [&](std::optional<Json> r) { settled += r && (*r)["result"].value("value", 0) == 2; });
+  c.settle(second);
+  EXPECT_EQ(settled, 1);
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(settled, 1);
+  EXPECT_EQ(inPlace, 1);
+  // An error answer comes as none.
+  bool none = false;
+  c.settle(c.request("No.such", Json::object(), b->session(), [&](std::optional<Json> r) { none = !r; }));
+  EXPECT_TRUE(none);
 }
 
 TEST_F(CdpBrowserTest, ACancelledNavigationLeavesTheOldPageInPlace) {
@@ -387,6 +500,11 @@ TEST_F(CdpBrowserTest, TheStatusTextShowsBesideThePageAndStaysOutOfTheMirror) {
   waitFor([] { return false; }, 200);
   EXPECT_EQ(b->document()->body()->innerText().find("Vornex"), std::string::npos);
   EXPECT_EQ(b->document()->documentElement()->outerHTML().find("vornex"), std::string::npos);
+  // Under the box is the page: the box lets the pointer through.
+  int height = eval(b, "innerHeight").get<int>();
+  auto under = b->document()->elementFromPoint(3, height - 3);
+  EXPECT_TRUE(under && (under->tagName() == "HTML" || under->tagName() == "BODY"))
+      << (under ? under->tagName() : "none");
 }
 
 TEST_F(CdpBrowserTest, CookiesAreReadSetAndDeleted) {

@@ -1,5 +1,6 @@
 #include "platform/cdp/CdpBrowser.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "common/Text.h"
@@ -16,20 +17,71 @@ constexpr const char* kWorld = "vornex";
 constexpr const char* kListener = R"JS((() => {
   if (globalThis.__vornexListening) return;
   globalThis.__vornexListening = true;
+  // An element named by its place among the elements, from the root down: at each level its index
+  // among its parent's elements and how many there are (the program's own status box left out),
+  // so that the mirror finds it without asking the page. false: no element; null: one no longer
+  // in the page.
+  const place = (el) => {
+    if (!el) return false;
+    const root = document.documentElement;
+    if (!el.isConnected || el.ownerDocument !== document) return null;
+    const path = [];
+    let n = el;
+    for (; n && n !== root; n = n.parentElement) {
+      const p = n.parentElement;
+      if (!p) break;
+      let at = 0, count = 0;
+      for (let c = p.firstElementChild; c; c = c.nextElementSibling) {
+        if (c.hasAttribute('data-vornex-status')) continue;
+        if (c === n) at = count;
+        count++;
+      }
+      path.push([at, count]);
+    }
+    return n === root ? {path: path.reverse(), tag: String(el.tagName), id: String(el.id || '')} : null;
+  };
+  globalThis.__vornexPlace = place;
   const note = (e) => {
     const whole = e.type === 'load' || e.type === 'unload' || e.type === 'beforeunload';
     if (whole && e.target !== document && e.target !== window) return;
-    globalThis.__vornexEvent = {type: e.type, el: (e.target instanceof Element) ? e.target : null,
+    const ev = {type: e.type, el: (e.target instanceof Element) ? e.target : null,
       x: Math.round(e.clientX || 0), y: Math.round(e.clientY || 0),
       sx: Math.round(e.screenX || 0), sy: Math.round(e.screenY || 0), t: Date.now()};
+    globalThis.__vornexEvent = ev;
+    // The top page tells the program of its event as it happens, so that a request for a new
+    // window the event causes finds it known already.
+    const tell = globalThis.__vornexNote;
+    if (typeof tell !== 'function' || window !== window.top) return;
+    const told = {type: ev.type, x: ev.x, y: ev.y, sx: ev.sx, sy: ev.sy, el: place(ev.el), focus: document.hasFocus()};
+    // What is under a click or the load's point then, for the element under the event (keys go
+    // without: the layout a hit test needs would cost every key press).
+    if (!e.type.startsWith('key')) told.hit = place(document.elementFromPoint(ev.x, ev.y));
+    tell(JSON.stringify(told));
   };
   for (const t of ['click', 'dblclick', 'mousedown', 'mouseup', 'keydown', 'keyup', 'submit', 'load', 'unload', 'beforeunload'])
     window.addEventListener(t, note, true);
 })())JS";
+// What is read of the window (its place, its size) stands for this long while nothing of the
+// browser's happens: the reads of one decision share one answer.
+constexpr int kMomentMs = 50;
+// The name under which the page's events reach the program; only the program's world has it.
+constexpr const char* kNoteBinding = "__vornexNote";
 // An event counts as the one being handled for this long after it began: the request it caused
 // reaches the program a few milliseconds later.
+constexpr int kEventLifeMs = 1000;
 constexpr const char* kEventNow =
     "(() => { const e = globalThis.__vornexEvent; return e && Date.now() - e.t < 1000 ? e : null; })()";
+// What a new-window decision reads of the page, in one evaluation in the program's world: the
+// page's focus and its current event with its element's place.
+constexpr const char* kDecisionRead = R"JS((() => {
+  const e = globalThis.__vornexEvent;
+  const out = {focus: document.hasFocus(), event: null};
+  if (!e || Date.now() - e.t >= 1000) return out;
+  const place = globalThis.__vornexPlace;
+  out.event = {type: e.type, x: e.x, y: e.y, sx: e.sx, sy: e.sy,
+               el: !e.el ? false : typeof place === 'function' ? place(e.el) : null};
+  return out;
+})())JS";
 
 constexpr const char* kStatusScript = R"JS(function (text, mark) {
   let box = document.querySelector('[' + mark + ']');
@@ -59,30 +111,51 @@ bool isIdentifier(const std::string& s) {
 CdpBrowser::CdpBrowser(CdpBrowsers& owner, CdpConnection& c, std::string targetId, platform::WindowHandle handle)
     : owner_(owner), c_(c), targetId_(std::move(targetId)), handle_(handle), mirror_(c, top_, targetId_) {}
 
-void CdpBrowser::attach(const std::string& session) {
+void CdpBrowser::attach(const std::string& session, bool watchNow) {
   session_ = session;
+  watched_ = false;
   std::weak_ptr<CdpBrowser> weak = weak_from_this();
-  mirror_.setHooks(std::weak_ptr<dom::DomObserver>(shared_from_this()),
-                   std::weak_ptr<dom::PageHost>(shared_from_this()), [weak](dom::Document& d) {
-                     auto* doc = &d;
-                     d.setFocusQuery([weak, doc] {
-                       auto self = weak.lock();
-                       if (!self || self->gone_) return false;
-                       auto s = self->mirror_.sessionOf(*doc);
-                       if (!s) return false;
-                       // Asked in the program's own world of that frame, where the page can't
-                       // replace hasFocus and the answer is this frame's, not the top page's.
-                       Json p = {{"expression", "document.hasFocus()"}, {"returnByValue", true}};
-                       auto frame = self->mirror_.frameOf(*doc);
-                       if (auto ctx = frame ? self->worldOf(*s, *frame, true) : std::nullopt) p["contextId"] = *ctx;
-                       auto r = self->c_.call("Runtime.evaluate", p, *s);
-                       if (!r || !(*r)["result"].is_object()) return false;
-                       const Json& v = (*r)["result"]["value"];
-                       return v.is_boolean() && v.get<bool>();
-                     });
-                   });
+  mirror_.setHooks(
+      std::weak_ptr<dom::DomObserver>(shared_from_this()), std::weak_ptr<dom::PageHost>(shared_from_this()),
+      [weak](dom::Document& d) {
+        auto* doc = &d;
+        d.setFocusQuery([weak, doc] {
+          auto self = weak.lock();
+          if (!self || self->gone_) return false;
+          // The top page's focus as the new-window decision read it, while nothing
+          // of the browser's happened since.
+          if (self->topFocus_ && self->topFocus_->first == self->c_.eventsDelivered() && doc == self->top_->doc().get())
+            return self->topFocus_->second;
+          auto s = self->mirror_.sessionOf(*doc);
+          if (!s) return false;
+          // Asked in the program's own world of that frame, where the page can't
+          // replace hasFocus and the answer is this frame's, not the top page's.
+          Json p = {{"expression", "document.hasFocus()"}, {"returnByValue", true}};
+          auto frame = self->mirror_.frameOf(*doc);
+          if (auto ctx = frame ? self->worldOf(*s, *frame, true) : std::nullopt) p["contextId"] = *ctx;
+          auto r = self->c_.call("Runtime.evaluate", p, *s);
+          if (!r || !(*r)["result"].is_object()) return false;
+          const Json& v = (*r)["result"]["value"];
+          return v.is_boolean() && v.get<bool>();
+        });
+      });
+  // Where the window is is read when someone asks; the reads of one moment share one answer.
+  top_->setPlacementQuery([weak] {
+    auto self = weak.lock();
+    if (!self || self->gone_ || self->placed_.fresh(self->c_)) return;
+    self->placed_.take(self->c_);
+    self->readPlacement();
+  });
   mirror_.addSession(session, targetId_);
-  setupSession(session);
+  if (watchNow) watch();
+  // A window held at its start would hold the page that opened it too.
+  else c_.send("Runtime.runIfWaitingForDebugger", Json::object(), session);
+}
+
+void CdpBrowser::watch() {
+  if (watched_ || session_.empty() || gone_) return;
+  watched_ = true;
+  setupSession(session_);
 }
 
 void CdpBrowser::attachFrame(const std::string& session, const std::string& frameTargetId, const std::string& url) {
@@ -100,6 +173,7 @@ void CdpBrowser::setupSession(const std::string& s) {
   c_.send("Page.enable", Json::object(), s);
   c_.send("DOM.enable", Json::object(), s);
   c_.send("Runtime.enable", Json::object(), s);
+  c_.send("Runtime.addBinding", {{"name", kNoteBinding}, {"executionContextName", kWorld}}, s);
   c_.send("Page.addScriptToEvaluateOnNewDocument",
           {{"source", kListener}, {"worldName", kWorld}, {"runImmediately", true}}, s);
   if (owner_.options_.launch.headless) c_.send("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, s);
@@ -206,7 +280,6 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
       readyState_ = platform::kComplete;
       mirror_.setReadyState(fid, platform::kComplete);
       if (mirror_.dirty()) mirror_.refresh();
-      readPlacement();
       auto self = shared_from_this();
       std::string url = url_;
       events_.fire([](platform::IWebBrowserEvents& s) { s.DownloadComplete(); });
@@ -219,6 +292,18 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
       std::string url = frameUrls_[fid];
       events_.fire([&](platform::IWebBrowserEvents& s) { s.DocumentComplete(disp, url); });
     }
+  } else if (method == "Runtime.bindingCalled") {
+    auto ctx = worldOf(session_, targetId_, true);
+    if (session != session_ || p.value("name", "") != kNoteBinding || !ctx || p.value("executionContextId", 0) != *ctx)
+      return;
+    Json v = Json::parse(p.value("payload", ""), nullptr, false);
+    if (v.is_object()) told_ = {std::move(v), c_.currentEventReceivedAt()};
+  } else if (method == "Page.windowOpen") {
+    if (session != session_) return;
+    auto now = c_.currentEventReceivedAt();
+    // A note whose window never asked for its page (it opened none) is forgotten after a while.
+    std::erase_if(opens_, [&](const auto& o) { return now - o.second > std::chrono::seconds(10); });
+    opens_.emplace_back(p.value("url", ""), now);
   } else if (method == "Runtime.executionContextCreated") {
     const Json& ctx = p["context"];
     const Json& aux = ctx.contains("auxData") ? ctx["auxData"] : Json::object();
@@ -246,6 +331,7 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
   allowed_.erase(fid);
   if (fid == targetId_) {
     url_ = url;
+    told_.reset();  // the new page has handled no event yet
     readyState_ = platform::kLoading;
     busy_ = true;
     topLoading_ = true;
@@ -312,11 +398,90 @@ std::shared_ptr<dom::Event> CdpBrowser::currentEvent() {
   return e;
 }
 
-bool CdpBrowser::newWindow() {
-  top_->setEvent(currentEvent());
+std::shared_ptr<dom::Event> CdpBrowser::decisionRead() {
+  topFocus_.reset();
+  auto ctx = worldOf(session_, targetId_, true);
+  if (!ctx) return nullptr;
+  auto r = c_.call("Runtime.evaluate", {{"expression", kDecisionRead}, {"contextId", *ctx}, {"returnByValue", true}},
+                   session_);
+  if (!r || !(*r)["result"].contains("value") || !(*r)["result"]["value"].is_object()) return currentEvent();
+  const Json& v = (*r)["result"]["value"];
+  if (v.contains("focus") && v["focus"].is_boolean()) topFocus_ = {c_.eventsDelivered(), v["focus"].get<bool>()};
+  return v.contains("event") ? eventFrom(v["event"]) : nullptr;
+}
+
+std::shared_ptr<dom::Event> CdpBrowser::eventFrom(const Json& ev) {
+  if (!ev.is_object()) return nullptr;
+  auto e = std::make_shared<dom::Event>();
+  e->type_ = ev.value("type", "");
+  e->x_ = ev.value("x", 0);
+  e->y_ = ev.value("y", 0);
+  e->screenX_ = ev.value("sx", 0);
+  e->screenY_ = ev.value("sy", 0);
+  auto el = ev.find("el");
+  if (el == ev.end() || !el->is_object()) return e;  // no element, or none in the page any more
+  if (mirror_.dirty()) mirror_.refresh();
+  if (auto n = elementAt(*el)) {
+    e->src_ = n;
+    return e;
+  }
+  // The mirror shows the page otherwise than the event found it (a change since, or one on its
+  // way): the element is asked for by its object.
+  if (auto old = currentEvent()) e->src_ = old->src_;
+  return e;
+}
+
+std::shared_ptr<dom::Event> CdpBrowser::eventForNewWindow(const std::string& url) {
+  // The page tells of a window it opens after every event before it: once the browser's note of
+  // this window's opening is in, the event the page told last is the current one.
+  auto stripped = [](const std::string& u) { return u.substr(0, u.find('#')); };
+  auto it = std::find_if(opens_.begin(), opens_.end(),
+                         [&](const auto& o) { return !url.empty() && stripped(o.first) == stripped(url); });
+  if (it == opens_.end()) return decisionRead();
+  opens_.erase(opens_.begin(), it + 1);
+  topFocus_.reset();
+  hit_.reset();
+  auto now = std::chrono::steady_clock::now();
+  if (!told_ || now - told_->second > std::chrono::milliseconds(kEventLifeMs)) return nullptr;
+  const Json& v = told_->first;
+  if (v.contains("focus") && v["focus"].is_boolean()) topFocus_ = {c_.eventsDelivered(), v["focus"].get<bool>()};
+  if (v.contains("hit")) hit_ = Hit{c_.eventsDelivered(), v.value("x", 0), v.value("y", 0), v["hit"]};
+  return eventFrom(v);
+}
+
+dom::Node::Ptr CdpBrowser::elementAt(const Json& place) const {
+  auto doc = top_->doc();
+  dom::Node::Ptr n = doc ? doc->root() : nullptr;
+  const Json& path = place.contains("path") ? place["path"] : Json();
+  if (!n || !path.is_array()) return nullptr;
+  std::vector<dom::Node*> elements;
+  for (const auto& step : path) {
+    if (!step.is_array() || step.size() != 2 || !step[0].is_number_integer() || !step[1].is_number_integer())
+      return nullptr;
+    elements.clear();
+    for (const auto& c : n->children())
+      if (c->nodeType() == platform::NodeType::Element) elements.push_back(c.get());
+    // The same number of elements at every level, or the page changed in a way the mirror has not
+    // seen yet.
+    if (elements.size() != step[1].get<std::size_t>() || step[0].get<std::size_t>() >= elements.size()) return nullptr;
+    auto* next = elements[step[0].get<std::size_t>()];
+    for (const auto& c : n->children())
+      if (c.get() == next) {
+        n = c;
+        break;
+      }
+  }
+  if (!text::iequals(n->tag(), place.value("tag", "")) || n->id() != place.value("id", "")) return nullptr;
+  return n;
+}
+
+bool CdpBrowser::newWindow(const std::string& url) {
+  top_->setEvent(eventForNewWindow(url));
   platform::NewWindow2Args a;
   events_.fire([&](platform::IWebBrowserEvents& s) { s.NewWindow2(a); });
   top_->setEvent(nullptr);
+  topFocus_.reset();
+  hit_.reset();
   return a.cancel;
 }
 
@@ -350,6 +515,7 @@ void CdpBrowser::setVisible(bool on) {
   if (!r) return;
   c_.call("Browser.setWindowBounds",
           {{"windowId", r->value("windowId", 0)}, {"bounds", {{"windowState", on ? "normal" : "minimized"}}}});
+  boundsRead_ = {};
 }
 
 void CdpBrowser::readPlacement() {
@@ -371,17 +537,30 @@ void CdpBrowser::readPlacement() {
   top_->setScreenAvailWidth(at(6));
 }
 
-int CdpBrowser::height() const {
-  if (gone_) return 0;
-  auto r = c_.call("Browser.getWindowForTarget", {{"targetId", targetId_}});
-  return r ? (*r)["bounds"].value("height", 0) : 0;
+bool CdpBrowser::Moment::fresh(const CdpConnection& c) const {
+  return taken && at == c.eventsDelivered() &&
+         std::chrono::steady_clock::now() - when < std::chrono::milliseconds(kMomentMs);
 }
 
-int CdpBrowser::width() const {
-  if (gone_) return 0;
-  auto r = c_.call("Browser.getWindowForTarget", {{"targetId", targetId_}});
-  return r ? (*r)["bounds"].value("width", 0) : 0;
+void CdpBrowser::Moment::take(const CdpConnection& c) {
+  taken = true;
+  at = c.eventsDelivered();
+  when = std::chrono::steady_clock::now();
 }
+
+const Json& CdpBrowser::bounds() const {
+  // The window's height and width are read together.
+  if (!boundsRead_.fresh(c_)) {
+    boundsRead_.take(c_);
+    auto r = c_.call("Browser.getWindowForTarget", {{"targetId", targetId_}});
+    bounds_ = r && (*r)["bounds"].is_object() ? (*r)["bounds"] : Json::object();
+  }
+  return bounds_;
+}
+
+int CdpBrowser::height() const { return gone_ ? 0 : bounds().value("height", 0); }
+
+int CdpBrowser::width() const { return gone_ ? 0 : bounds().value("width", 0); }
 
 void CdpBrowser::navigate2(const std::string& url, const std::string&, const std::string& targetFrameName,
                            const std::string&, const std::string&) {
@@ -480,6 +659,12 @@ std::optional<platform::Rect> CdpBrowser::boxOf(const dom::Node& element) {
 std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom::Document& doc, int x, int y) {
   auto session = mirror_.sessionOf(doc);
   if (!session || gone_) return std::nullopt;
+  // The point of the event the page told, while nothing of the browser's happened since: the page
+  // said what was there.
+  if (hit_ && hit_->at == c_.eventsDelivered() && hit_->x == x && hit_->y == y && &doc == top_->doc().get()) {
+    if (!hit_->place.is_object()) return std::shared_ptr<dom::Node>();
+    if (auto n = elementAt(hit_->place)) return n;
+  }
   // A frame in the page's own process answers in the page's coordinates: its corner is added.
   std::string root =
       *session == session_ ? targetId_ : (frameSessions_.count(*session) ? frameSessions_[*session] : std::string());
@@ -496,7 +681,9 @@ std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom
                 y += static_cast<int>((*box)["model"]["content"][1].get<double>());
               }
             }
-  auto r = c_.call("DOM.getNodeForLocation", {{"x", x}, {"y", y}, {"ignorePointerEventsNone", true}}, *session);
+  // As the page's own elementFromPoint: an element that lets the pointer through (the program's
+  // status box among them) is not what is under it.
+  auto r = c_.call("DOM.getNodeForLocation", {{"x", x}, {"y", y}, {"ignorePointerEventsNone", false}}, *session);
   if (!r) return std::shared_ptr<dom::Node>();
   dom::Node::Ptr n;
   if (long id = r->value("nodeId", 0L); id > 0) n = mirror_.nodeOf(*session, id);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/IBrowser.h"
 #include "platform/cdp/CdpConnection.h"
@@ -66,7 +68,12 @@ class CdpBrowser : public platform::IWebBrowser,
   // --- for the browser as a whole ---
   const std::string& targetId() const { return targetId_; }
   const std::string& session() const { return session_; }
-  void attach(const std::string& session);
+  // The window's own session; its events are turned on now, or, with watch false (a window a
+  // page opened, not decided yet), by watch() once the program let it open: until then the page
+  // that opened it, which shares its process, answers the program's decision without that work
+  // in its way.
+  void attach(const std::string& session, bool watch = true);
+  void watch();
   // A frame from another site got a session of its own.
   void attachFrame(const std::string& session, const std::string& frameTargetId, const std::string& url);
   void detachSession(const std::string& session);
@@ -76,9 +83,9 @@ class CdpBrowser : public platform::IWebBrowser,
   // A document request of one of its frames: BeforeNavigate2; true when cancelled.
   bool beforeNavigate(const std::string& frameId, const std::string& url, const std::string& method,
                       const std::string& postData, const std::string& headers);
-  // The page asks for a new window: NewWindow2, with the window's current event set meanwhile;
-  // true when cancelled.
-  bool newWindow();
+  // The page asks for a new window (for url; empty when it asked for no page): NewWindow2, with
+  // the window's current event set meanwhile; true when cancelled.
+  bool newWindow(const std::string& url);
   bool knowsFrame(const std::string& frameId) const;
   void setInfo(const std::string& url, const std::string& title);
   // The window is gone: OnQuit once.
@@ -96,6 +103,17 @@ class CdpBrowser : public platform::IWebBrowser,
   std::shared_ptr<platform::IBrowserObject> dispFor(const std::string& frameId);
   // The event the page's window is handling now, from the listener in the program's world.
   std::shared_ptr<dom::Event> currentEvent();
+  // The same, with the page's focus, read in one evaluation for a new-window decision.
+  std::shared_ptr<dom::Event> decisionRead();
+  // The event of a place the page told (the listener's record); null for none.
+  std::shared_ptr<dom::Event> eventFrom(const Json& record);
+  // The current event for the decision on a new window for url: the one the page told, once the
+  // browser's note of the window's opening is in (every event before it is then in too), else
+  // read from the page.
+  std::shared_ptr<dom::Event> eventForNewWindow(const std::string& url);
+  // The mirror's element at a place the page named (see decisionRead); none when the mirror
+  // shows something else there.
+  dom::Node::Ptr elementAt(const Json& place) const;
   void setupSession(const std::string& session);
   std::optional<int> worldOf(const std::string& session, const std::string& frameId, bool isolated) const;
   void showStatus(const std::string& text);
@@ -109,6 +127,7 @@ class CdpBrowser : public platform::IWebBrowser,
   CdpConnection& c_;
   std::string targetId_;
   std::string session_;
+  bool watched_ = false;
   platform::WindowHandle handle_;
   std::shared_ptr<dom::Window> top_ = std::make_shared<dom::Window>();
   PageMirror mirror_;
@@ -129,6 +148,33 @@ class CdpBrowser : public platform::IWebBrowser,
   std::map<std::string, std::pair<std::string, std::string>> pending_;  // frame -> url, loader
   std::map<std::string, std::string> lastLoader_;
   std::set<std::string> allowed_;  // frames whose last document request went on
+  // The top page's focus as the new-window decision read it, with the count of the browser's
+  // events delivered then.
+  std::optional<std::pair<unsigned long long, bool>> topFocus_;
+  // The event the top page told last, and when that reached the program.
+  std::optional<std::pair<Json, std::chrono::steady_clock::time_point>> told_;
+  // What the page told was under its event's point, for the decision that event is part of.
+  struct Hit {
+    unsigned long long at = 0;  // the count of events delivered then
+    int x = 0, y = 0;
+    Json place;
+  };
+  std::optional<Hit> hit_;
+  // The page's windows opened, by address, as the browser noted them, not yet decided.
+  std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> opens_;
+  // When something was read of the window: it stands while no event of the browser's came and
+  // only a moment passed.
+  struct Moment {
+    bool taken = false;
+    unsigned long long at = 0;  // the count of events delivered then
+    std::chrono::steady_clock::time_point when;
+    bool fresh(const CdpConnection& c) const;
+    void take(const CdpConnection& c);
+  };
+  Moment placed_;
+  const Json& bounds() const;
+  mutable Json bounds_;
+  mutable Moment boundsRead_;
   dom::EventSource<platform::IWebBrowserEvents> events_;
 };
 

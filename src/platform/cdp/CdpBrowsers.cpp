@@ -221,7 +221,7 @@ void CdpBrowsers::attached(const Json& p, const std::string& parentSession) {
     std::string opener = info.value("openerId", "");
     if (!b->decided && !opener.empty() && byTarget(opener)) b->openerId = opener;
     else b->decided = true;
-    b->attach(sid);
+    b->attach(sid, b->decided);
     if (b->decided) {
       registerWindow(b);
       return;
@@ -234,7 +234,7 @@ void CdpBrowsers::attached(const Json& p, const std::string& parentSession) {
         [this, weak] {
           auto w = weak.lock();
           if (!w || w->decided || w->isGone()) return;
-          if (decideNewWindow(w)) c_.send("Target.closeTarget", {{"targetId", w->targetId()}});
+          if (decideNewWindow(w, {})) c_.send("Target.closeTarget", {{"targetId", w->targetId()}});
         },
         true);
     t->setInterval(kBlankWindowDecisionMs);
@@ -251,16 +251,17 @@ void CdpBrowsers::attached(const Json& p, const std::string& parentSession) {
   c_.send("Runtime.runIfWaitingForDebugger", Json::object(), sid);
 }
 
-bool CdpBrowsers::decideNewWindow(const std::shared_ptr<CdpBrowser>& b) {
+bool CdpBrowsers::decideNewWindow(const std::shared_ptr<CdpBrowser>& b, const std::string& url) {
   b->decided = true;
   auto opener = byTarget(b->openerId);
-  bool cancel = opener && opener->registered && !opener->isGone() && opener->newWindow();
+  bool cancel = opener && opener->registered && !opener->isGone() && opener->newWindow(url);
   if (cancel) {
     cancelledTargets_.push_back(b->targetId());
     std::erase(all_, b);
     b->gone();
     return true;
   }
+  b->watch();
   registerWindow(b);
   return false;
 }
@@ -277,7 +278,7 @@ void CdpBrowsers::onRequestPaused(const Json& p) {
     cancel = true;
   } else if (auto b = byTarget(frameId)) {
     if (!b->decided) {
-      cancel = closeTarget = decideNewWindow(b);
+      cancel = closeTarget = decideNewWindow(b, url);
     }
     if (!cancel && !b->isGone())
       cancel = b->beforeNavigate(frameId, url, req.value("method", "GET"), req.value("postData", ""),

@@ -72,8 +72,9 @@ class CdpBrowsers : public platform::IBrowsers, public platform::IInternet {
   void onRequestPaused(const Json& params);
   void attached(const Json& params, const std::string& parentSession);
   void registerWindow(const std::shared_ptr<CdpBrowser>& b);
-  // NewWindow2 in the opener of a window a page opened; true when the program cancelled it.
-  bool decideNewWindow(const std::shared_ptr<CdpBrowser>& b);
+  // NewWindow2 in the opener of a window a page opened (for url; empty when it asked for no page);
+  // true when the program cancelled it.
+  bool decideNewWindow(const std::shared_ptr<CdpBrowser>& b, const std::string& url);
   void dropWindow(const std::shared_ptr<CdpBrowser>& b);
   std::shared_ptr<CdpBrowser> byTarget(const std::string& targetId) const;
   std::shared_ptr<CdpBrowser> bySession(const std::string& session) const;

@@ -45,6 +45,16 @@ std::string deadSessionIn(const Json& msg) {
   return {};
 }
 
+// A reply's result, or nullopt (with the reason in error) when it is an error reply.
+std::optional<Json> resultOf(const Json& reply, const std::string& method, std::string& error) {
+  if (auto e = reply.find("error"); e != reply.end()) {
+    error = method + ": " + (e->is_object() ? e->value("message", std::string("error")) : std::string("error"));
+    return std::nullopt;
+  }
+  auto r = reply.find("result");
+  return r != reply.end() ? *r : Json::object();
+}
+
 }  // namespace
 
 struct CdpConnection::Shared {
@@ -52,6 +62,7 @@ struct CdpConnection::Shared {
   std::condition_variable replied;
   std::map<long long, Json> replies;
   std::set<long long> ignored;  // commands whose replies nobody waits for
+  std::set<long long> queued;   // requests whose replies take their place among the events
   // Sessions whose target went away or crashed: the browser never answers what is pending on them,
   // so nobody waits for it.
   std::set<std::string> deadSessions;
@@ -203,6 +214,14 @@ void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
         if (shared->ignored.erase(replyId) > 0) continue;
         shared->replies[replyId] = std::move(msg);
         shared->replied.notify_all();
+        if (shared->queued.erase(replyId) > 0) {
+          std::weak_ptr<Shared> weak = shared;
+          loop_.post([weak, replyId] {
+            auto s = weak.lock();
+            if (!s || !s->owner || s->closing) return;
+            s->owner->deliverReply(replyId);
+          });
+        }
         continue;
       }
       if (auto dead = deadSessionIn(msg); !dead.empty()) {
@@ -219,6 +238,7 @@ void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
         auto* self = s->owner;
         if (!self->onEvent_) return;
         self->eventAt_ = at;
+        ++self->delivered_;
         const Json& m = *holder;
         // An event of an unexpected shape (a field of another type than the protocol names) is
         // dropped: the program goes on without it rather than end on the library's exception.
@@ -289,29 +309,86 @@ std::optional<Json> CdpConnection::call(const std::string& method, const Json& p
     lastError_ = "the browser's pipe is closed";
     return std::nullopt;
   }
-  int wait = timeoutMs >= 0 ? timeoutMs : timeoutMs_;
   std::unique_lock<std::mutex> lock(shared_->mutex);
+  if (!waitReply(lock, id, method, session, timeoutMs)) {
+    if (shared_->open) shared_->ignored.insert(id);
+    return std::nullopt;
+  }
+  Json reply = std::move(shared_->replies[id]);
+  shared_->replies.erase(id);
+  lock.unlock();
+  return resultOf(reply, method, lastError_);
+}
+
+bool CdpConnection::waitReply(std::unique_lock<std::mutex>& lock, long long id, const std::string& method,
+                              const std::string& session, int timeoutMs) {
+  int wait = timeoutMs >= 0 ? timeoutMs : timeoutMs_;
   auto sessionDead = [&] { return !session.empty() && shared_->deadSessions.count(session) > 0; };
   bool got = shared_->replied.wait_for(lock, std::chrono::milliseconds(wait), [&] {
     return shared_->replies.count(id) > 0 || !shared_->open || sessionDead();
   });
-  auto it = shared_->replies.find(id);
-  if (!got || it == shared_->replies.end()) {
-    lastError_ = !shared_->open  ? "the browser is gone"
-                 : sessionDead() ? method + ": the page is gone"
-                                 : method + ": no reply in time";
-    if (shared_->open) shared_->ignored.insert(id);
-    return std::nullopt;
+  if (got && shared_->replies.count(id) > 0) return true;
+  lastError_ = !shared_->open  ? "the browser is gone"
+               : sessionDead() ? method + ": the page is gone"
+                               : method + ": no reply in time";
+  return false;
+}
+
+long long CdpConnection::request(const std::string& method, const Json& params, const std::string& session,
+                                 ReplyHandler onReply) {
+  if (!connected()) return 0;
+  long long id = ++nextId_;
+  Json m = {{"id", id}, {"method", method}, {"params", params}};
+  if (!session.empty()) m["sessionId"] = session;
+  {
+    std::lock_guard<std::mutex> g(shared_->mutex);
+    shared_->queued.insert(id);
   }
-  Json reply = std::move(it->second);
-  shared_->replies.erase(it);
-  lock.unlock();
-  if (auto e = reply.find("error"); e != reply.end()) {
-    lastError_ = method + ": " + e->value("message", std::string("error"));
-    return std::nullopt;
+  if (!writeMessage(m.dump(-1, ' ', false, Json::error_handler_t::replace))) {
+    std::lock_guard<std::mutex> g(shared_->mutex);
+    shared_->queued.erase(id);
+    return 0;
   }
-  auto r = reply.find("result");
-  return r != reply.end() ? *r : Json::object();
+  handlers_[id] = {method, session, std::move(onReply)};
+  return id;
+}
+
+void CdpConnection::deliverReply(long long id) {
+  auto h = handlers_.find(id);
+  if (h == handlers_.end()) return;  // settled already
+  Pending p = std::move(h->second);
+  handlers_.erase(h);
+  std::optional<Json> result;
+  {
+    std::lock_guard<std::mutex> g(shared_->mutex);
+    auto it = shared_->replies.find(id);
+    if (it == shared_->replies.end()) return;
+    Json reply = std::move(it->second);
+    shared_->replies.erase(it);
+    result = resultOf(reply, p.method, lastError_);
+  }
+  if (p.onReply) p.onReply(std::move(result));
+}
+
+void CdpConnection::settle(long long id, int timeoutMs) {
+  auto h = handlers_.find(id);
+  if (h == handlers_.end() || !shared_) return;
+  Pending p = std::move(h->second);
+  handlers_.erase(h);
+  std::optional<Json> result;
+  {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    if (waitReply(lock, id, p.method, p.session, timeoutMs)) {
+      Json reply = std::move(shared_->replies[id]);
+      shared_->replies.erase(id);
+      result = resultOf(reply, p.method, lastError_);
+    } else {
+      // A reply that still comes is dropped.
+      shared_->queued.erase(id);
+      if (shared_->open) shared_->ignored.insert(id);
+    }
+  }
+  if (p.onReply) p.onReply(std::move(result));
 }
 
 void CdpConnection::close() {
@@ -342,6 +419,7 @@ void CdpConnection::close() {
     }
   }
   if (reader_.joinable()) reader_.join();
+  handlers_.clear();
   shared_->owner = nullptr;
   shared_.reset();
 }

@@ -69,6 +69,16 @@ class CdpConnection {
   // meanwhile stay queued for the loop.
   std::optional<Json> call(const std::string& method, const Json& params = Json::object(),
                            const std::string& session = {}, int timeoutMs = -1);
+  // Sends a command whose reply comes back on the loop, in its place among the events (so that
+  // events sent after it find its effect in place); onReply gets the result, or nullopt as call()
+  // has it. Answers the command's id, or 0 when the pipe is closed (onReply is not called then).
+  using ReplyHandler = std::function<void(std::optional<Json>)>;
+  long long request(const std::string& method, const Json& params, const std::string& session, ReplyHandler onReply);
+  // Someone needs a request's answer now: waits for its reply (as call() does) and hands it over
+  // at once; its later place among the events is skipped. Nothing happens when it was handed over
+  // already.
+  void settle(long long id, int timeoutMs = -1);
+  bool pending(long long id) const { return handlers_.count(id) > 0; }
   // Sends a command whose reply nobody waits for; false when the pipe is closed.
   bool send(const std::string& method, const Json& params = Json::object(), const std::string& session = {});
   std::string lastError() const;
@@ -79,6 +89,9 @@ class CdpConnection {
   void setReplyTimeoutMs(int ms) { timeoutMs_ = ms; }
   // When the event being delivered now reached this process.
   std::chrono::steady_clock::time_point currentEventReceivedAt() const { return eventAt_; }
+  // Counts the events delivered: what was read from the page while the count stayed the same
+  // is still what the page says (nothing of the browser's happened in between).
+  unsigned long long eventsDelivered() const { return delivered_; }
 
   // Asks the browser to close, waits a little, then ends it; no handler is called afterwards.
   void close();
@@ -87,6 +100,11 @@ class CdpConnection {
   struct Shared;
   void readLoop(std::shared_ptr<Shared> shared, int fd);
   bool writeMessage(const std::string& text);
+  // Waits for a reply (the lock held); false after the time-out, or when the browser or the
+  // session is gone (lastError says which).
+  bool waitReply(std::unique_lock<std::mutex>& lock, long long id, const std::string& method,
+                 const std::string& session, int timeoutMs);
+  void deliverReply(long long id);
 
   platform::IMessageLoop& loop_;
   std::shared_ptr<Shared> shared_;
@@ -99,6 +117,12 @@ class CdpConnection {
   EventHandler onEvent_;
   std::function<void()> onClosed_;
   std::chrono::steady_clock::time_point eventAt_;
+  unsigned long long delivered_ = 0;
+  struct Pending {
+    std::string method, session;
+    ReplyHandler onReply;
+  };
+  std::map<long long, Pending> handlers_;  // requests whose replies were not handed over yet
 };
 
 }  // namespace vornex::cdp

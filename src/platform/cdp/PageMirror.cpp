@@ -43,7 +43,28 @@ void PageMirror::removeSession(const std::string& session) {
 }
 
 void PageMirror::markDirty(const std::string& session) {
-  if (auto it = sessions_.find(session); it != sessions_.end()) it->second.dirty = true;
+  auto it = sessions_.find(session);
+  if (it == sessions_.end()) return;
+  it->second.dirty = true;
+  fetch(session);
+}
+
+void PageMirror::fetch(const std::string& session) {
+  // An answer still on its way may hold the ids of the document that was just replaced: only the
+  // latest request's answer is built.
+  std::weak_ptr<PageMirror*> weak = self_;
+  auto mine = std::make_shared<long long>(0);
+  *mine = c_.request("DOM.getDocument", {{"depth", -1}, {"pierce", true}}, session,
+                     [weak, session, mine](std::optional<Json> answer) {
+                       auto self = weak.lock();
+                       if (!self) return;
+                       PageMirror& m = **self;
+                       auto it = m.sessions_.find(session);
+                       if (it == m.sessions_.end() || it->second.fetch != *mine) return;
+                       it->second.fetch = 0;
+                       if (answer && answer->contains("root")) m.rebuild(session, *answer);
+                     });
+  sessions_[session].fetch = *mine;
 }
 
 bool PageMirror::dirty() const {
@@ -54,9 +75,23 @@ bool PageMirror::dirty() const {
 
 void PageMirror::refresh() {
   // The page first, so that frames from other sites find their elements.
-  if (!topSession_.empty() && sessions_.count(topSession_) && sessions_[topSession_].dirty) rebuild(topSession_);
-  for (auto& [id, s] : sessions_)
-    if (s.dirty) rebuild(id);
+  auto settle = [this](const std::string& id) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end() || !it->second.dirty) return;
+    if (!it->second.fetch || !c_.pending(it->second.fetch)) fetch(id);
+    if (long long f = sessions_[id].fetch) c_.settle(f);
+    // No answer (the page went away, or the browser did not answer in time): the document stays
+    // as it was, and is asked for again when next needed.
+    if (auto again = sessions_.find(id); again != sessions_.end() && again->second.dirty) {
+      again->second.fetch = 0;
+      again->second.dirty = false;
+    }
+  };
+  if (!topSession_.empty()) settle(topSession_);
+  std::vector<std::string> ids;
+  for (const auto& [id, s] : sessions_)
+    if (s.dirty) ids.push_back(id);
+  for (const auto& id : ids) settle(id);
 }
 
 std::shared_ptr<dom::Window> PageMirror::frameWindow(const std::string& frameId) {
@@ -220,6 +255,8 @@ std::shared_ptr<dom::Document> PageMirror::buildDocument(Session& s, const std::
   if (auto ch = docNode.find("children"); ch != docNode.end())
     for (const auto& c : *ch)
       if (c.value("nodeType", 0) == 1 && !root) root = build(s, session, c, w);
+  if (long id = docNode.value("nodeId", 0L); id > 0) s.documents.insert(id);
+  if (docNode.value("childNodeCount", 0) > 0 && !docNode.contains("children")) s.incomplete = true;
   auto doc = dom::Document::fromTree(root, docNode.value("documentURL", ""));
   docs_[doc.get()] = {session, frameId};
   auto st = states_.find(frameId);
@@ -232,17 +269,16 @@ std::shared_ptr<dom::Document> PageMirror::buildDocument(Session& s, const std::
   return doc;
 }
 
-void PageMirror::rebuild(const std::string& session) {
+void PageMirror::rebuild(const std::string& session, const Json& answer) {
   auto& s = sessions_[session];
   s.dirty = false;
-  auto r = c_.call("DOM.getDocument", {{"depth", -1}, {"pierce", true}}, session);
-  if (!r || !r->contains("root")) return;
   for (auto& [id, n] : s.nodes) byUid_.erase(n->uid());
   s.nodes.clear();
   s.backend.clear();
+  s.documents.clear();
   std::erase_if(docs_, [&](const auto& e) { return e.second.first == session; });
   auto parentOfRoot = s.rootFrameId == topFrameId_ ? nullptr : frameWindow(s.rootFrameId)->parent();
-  buildDocument(s, session, (*r)["root"], s.rootFrameId,
+  buildDocument(s, session, answer["root"], s.rootFrameId,
                 parentOfRoot ? std::static_pointer_cast<dom::Window>(parentOfRoot) : nullptr);
   graftFrames();
 }
@@ -276,10 +312,24 @@ void PageMirror::handleDomEvent(const std::string& session, const std::string& m
   if (sit == sessions_.end()) return;
   Session& s = sit->second;
   if (method == "DOM.documentUpdated") {
-    s.dirty = true;
+    markDirty(session);
     return;
   }
   if (s.dirty) return;  // the whole document is read again anyway
+  // A frame's document got its content, or was replaced: the whole is read again.
+  for (const char* key : {"parentId", "parentNodeId", "nodeId"})
+    if (long id = p.value(key, 0L); id > 0 && s.documents.count(id)) {
+      markDirty(session);
+      return;
+    }
+  handleChange(s, session, method, p);
+  if (s.incomplete) {
+    s.incomplete = false;
+    markDirty(session);
+  }
+}
+
+void PageMirror::handleChange(Session& s, const std::string& session, const std::string& method, const Json& p) {
   if (method == "DOM.setChildNodes") {
     auto parent = nodeOf(session, p.value("parentId", 0L));
     if (!parent) return;

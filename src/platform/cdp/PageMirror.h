@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -46,10 +47,12 @@ class PageMirror {
   void removeSession(const std::string& session);
   bool hasSession(const std::string& session) const { return sessions_.count(session) > 0; }
   const std::string& topSession() const { return topSession_; }
-  // The session's document was replaced: it is built again when next asked for.
+  // The session's document was replaced: its new one is asked for at once, without waiting, and
+  // built when the answer comes in its place among the page's events, or earlier, when someone
+  // needs it (refresh).
   void markDirty(const std::string& session);
   bool dirty() const;
-  // Builds every replaced document again.
+  // Builds every replaced document again, waiting for the answers not in yet.
   void refresh();
   // A DOM event of a session.
   void handleDomEvent(const std::string& session, const std::string& method, const Json& params);
@@ -75,6 +78,11 @@ class PageMirror {
   struct Session {
     std::string rootFrameId;
     bool dirty = true;
+    long long fetch = 0;  // the request for the document that replaced the last one
+    // The ids of the frames' documents in it: the browser tells of a new document in a frame only
+    // as a change of that node, whose content the mirror then asks for as a whole.
+    std::set<long> documents;
+    bool incomplete = false;  // a frame's document came without its content
     std::unordered_map<long, dom::Node::Ptr> nodes;
     std::unordered_map<long, long> backend;  // backend node id -> node id
   };
@@ -90,8 +98,13 @@ class PageMirror {
                                                const std::string& frameId, const std::shared_ptr<dom::Window>& parent);
   void bind(Session& s, const std::string& session, const dom::Node::Ptr& n, long nodeId, long backendId);
   void unbindTree(const dom::Node& n);
-  void rebuild(const std::string& session);
+  // Asks for the session's document without waiting.
+  void fetch(const std::string& session);
+  // Builds the session's document from the browser's answer.
+  void rebuild(const std::string& session, const Json& answer);
   void graftFrames();
+  // A change the browser reported in a document the mirror holds.
+  void handleChange(Session& s, const std::string& session, const std::string& method, const Json& p);
   // While the browser's own changes go in, nothing is reported back.
   struct Quiet;
 
@@ -109,6 +122,8 @@ class PageMirror {
   std::weak_ptr<dom::DomObserver> observer_;
   std::weak_ptr<dom::PageHost> host_;
   std::function<void(dom::Document&)> prepare_;
+  // Answers that arrive after the mirror is gone are dropped.
+  std::shared_ptr<PageMirror*> self_ = std::make_shared<PageMirror*>(this);
 };
 
 }  // namespace vornex::cdp

@@ -3,6 +3,7 @@
 // shows (a navigation gives it a new document) and carries what belongs to the window rather
 // than the page: its name, where it sits on the screen, the event it is handling, and the
 // variables the page's scripts declared.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,9 +25,9 @@ class Window : public platform::IHTMLWindow, public std::enable_shared_from_this
   std::string locationURL() const override;
   std::string name() const override { return name_; }
   std::shared_ptr<platform::IHTMLEvent> event() const override { return event_; }
-  int screenLeft() const override { return screenLeft_; }
-  int screenTop() const override { return screenTop_; }
-  int screenAvailWidth() const override { return availWidth_; }
+  int screenLeft() const override { return placed().screenLeft_; }
+  int screenTop() const override { return placed().screenTop_; }
+  int screenAvailWidth() const override { return placed().availWidth_; }
   std::vector<platform::WindowPtr> frames() const override;
   platform::WindowPtr parent() const override { return parent_.lock(); }
   std::optional<double> scriptVariable(const std::string& name) const override;
@@ -46,17 +47,26 @@ class Window : public platform::IHTMLWindow, public std::enable_shared_from_this
     clientWidth_ = width;
     clientHeight_ = height;
   }
-  int clientWidth() const { return clientWidth_; }
-  int clientHeight() const { return clientHeight_; }
+  int clientWidth() const { return placed().clientWidth_; }
+  int clientHeight() const { return placed().clientHeight_; }
   void setScreenAvailWidth(int w) { availWidth_ = w; }
+  // Where the window is and how big, asked of the browser only when someone reads it (a real
+  // browser's window moves without telling anyone); the query sets the values above.
+  void setPlacementQuery(std::function<void()> q) { placementQuery_ = std::move(q); }
 
  private:
+  const Window& placed() const {
+    if (placementQuery_) placementQuery_();
+    return *this;
+  }
+
   std::string name_;
   std::shared_ptr<Document> doc_;
   std::weak_ptr<Window> parent_;
   std::shared_ptr<Event> event_;
   int screenLeft_ = 0, screenTop_ = 0, clientWidth_ = 0, clientHeight_ = 0, availWidth_ = 0;
   std::map<std::string, double> vars_;
+  std::function<void()> placementQuery_;
 };
 
 }  // namespace vornex::dom
