@@ -42,6 +42,12 @@ TEST_F(ScriptScanTest, ARefreshThatLeavesThePageIsFollowedAtOnce) {
       {"http://www.news.example/a/page.html", "5; url=/index.html", ""},
       {"http://www.news.example/", "5; url=index.htm", ""},
       {"http://www.news.example/a/page.html", "5; url=http://www.news.example", ""},
+      // An address written out in full that lies below the page's own is taken for the page.
+      {"http://www.news.example/", "5; url=http://www.news.example/promo.html", ""},
+      // Only web addresses are followed: a page never gets the program to open a file or run a script.
+      {"http://www.news.example/a/page.html", "5; url=file:///etc/passwd", ""},
+      {"http://www.news.example/a/page.html", "5; url=javascript:alert(1)", ""},
+      {"http://www.news.example/a/page.html", "5; url=chrome://settings/", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.page) + " " + c.content);
@@ -253,14 +259,28 @@ TEST_F(ScriptScanTest, MessageBoxHandlersOfTheBody) {
   }
 }
 
-TEST_F(ScriptScanTest, AScriptBoundToTheUnloadEventThatRaisesAMessageBoxGoes) {
-  open("http://www.news.example/",
-       "<body><p>x</p><script event=onunload for=window id=bye>alert('Come back soon!')</script>"
-       "<script event=onclick for=logo id=click>window.status='x'</script></body>");
-  handler->ScanScripts(page());
-  EXPECT_FALSE(present("bye"));
-  EXPECT_TRUE(present("click"));
-  EXPECT_EQ(counter(state::kMsgBox), 1);
+// A script bound to an event goes when its own text raises the box; one that only calls a function
+// is counted and its rule learned, but stays: what it calls may be the page's own work.
+TEST_F(ScriptScanTest, ScriptsBoundToEvents) {
+  struct Case {
+    const char* script;
+    bool stays;
+    int counted;
+  } cases[] = {
+      {"<script event=onunload for=window id=s>alert('Come back soon!')</script>", false, 1},
+      {"<script event=onload for=window id=s>if (x) confirm('Home page?')</script>", false, 1},
+      {"<script event=onclick for=logo id=s>window.status='x'</script>", true, 0},
+      {"<script event=onload for=window id=s>init()</script>", true, 1},
+      {"<script event=onmouseover for=logo id=s>alert('hi')</script>", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    open("http://www.news.example/", std::string("<body><p>x</p>") + c.script + "</body>");
+    std::int32_t before = counter(state::kMsgBox);
+    handler->ScanScripts(page());
+    EXPECT_EQ(present("s"), c.stays);
+    EXPECT_EQ(counter(state::kMsgBox) - before, c.counted);
+  }
 }
 
 TEST_F(ScriptScanTest, AnAllowRuleKeepsAMessageBox) {
