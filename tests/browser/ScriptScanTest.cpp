@@ -115,18 +115,22 @@ TEST_F(ScriptScanTest, APageThatIsNothingButARedirectIsLeftAloneWhole) {
   EXPECT_EQ(script("s"), "setTimeout('go()', 5000)");
 }
 
+// With one frame or several, the refresh of a frame's page loads in that frame.
 TEST_F(ScriptScanTest, ARefreshInAFrameLoadsInThatFrame) {
   desk.browsers().pages().define("http://www.news.example/menu.html", "<body>menu</body>");
   desk.browsers().pages().define("http://www.news.example/main.html",
                                  "<head><meta http-equiv=refresh content=\"3;url=http://www.ads.example/\"></head>"
                                  "<body>story</body>");
-  open("http://www.news.example/",
-       "<frameset cols=\"20%,*\"><frame name=menu src=menu.html>"
-       "<frame name=main src=main.html></frameset>");
-  handler->ScanScripts(page()->frames()[1]->document());
-  desk.loop().pumpPending();
-  EXPECT_EQ(window->locationURL(), "http://www.news.example/");
-  EXPECT_EQ(page()->frames()[1]->locationURL(), "http://www.ads.example/");
+  for (const char* menu : {"<frame name=menu src=menu.html>", ""}) {
+    SCOPED_TRACE(*menu ? "two frames" : "one frame");
+    open("http://www.news.example/",
+         std::string("<frameset cols=\"20%,*\">") + menu + "<frame name=main src=main.html></frameset>");
+    platform::WindowPtr main = page()->frames().back();
+    handler->ScanScripts(main->document());
+    desk.loop().pumpPending();
+    EXPECT_EQ(window->locationURL(), "http://www.news.example/");
+    EXPECT_EQ(page()->frames().back()->locationURL(), "http://www.ads.example/");
+  }
 }
 
 TEST_F(ScriptScanTest, NothingIsScannedWhileTheGuardIsSetOrTheKeyHeld) {
@@ -162,6 +166,10 @@ TEST_F(ScriptScanTest, TimersOfTwoToNineteenSecondsAreCutToOne) {
       {"setTimeout('showAd()', 25000);", "setTimeout('showAd()', 25000);", false},
       {"setTimeout('showAd()', 20000);", "setTimeout('showAd()', 20000);", false},
       {"setTimeout('go()', unknownDelay);", "setTimeout('go()', unknownDelay);", false},
+      // A comma inside an unquoted first argument: the next comma on the line gives the delay.
+      {"setTimeout(show(a, b), 5000);", "setTimeout(show(a, b),1000);", true},
+      {"setTimeout(show(a, b));", "setTimeout(show(a, b));", false},
+      {"setTimeout(show(a, b)\n, 5000);", "setTimeout(show(a, b)\n, 5000);", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -190,6 +198,20 @@ TEST_F(ScriptScanTest, TheSameTimerTwiceInAScriptIsHandledOnce) {
   handler->ScanScripts(page());
   EXPECT_EQ(script("s"), "if (a) setTimeout('showAd()',1000);\nelse setTimeout('showAd()',1000);");
   EXPECT_EQ(counter(state::kTimer), 1);
+}
+
+// The rule a cut timer leaves is a learned one, and learned rules never decide: the same timer met
+// again, soon or long after, is cut again and its count goes up.
+TEST_F(ScriptScanTest, ATimerMetAgainIsCutAgain) {
+  const char* html = "<body><p>x</p><script id=s>setTimeout('showAd()', 10000)</script></body>";
+  for (std::int64_t later : {0, 5000, 11000}) {
+    SCOPED_TRACE(later);
+    desk.clock().advanceBy(later);
+    open("http://www.news.example/", html);
+    handler->ScanScripts(page());
+    EXPECT_EQ(script("s"), "setTimeout('showAd()',1000)");
+  }
+  EXPECT_EQ(learned("Timer"), (std::vector<std::string>{"www.news.example/|settimeout(~showad()~, 10000)|Block|3"}));
 }
 
 TEST_F(ScriptScanTest, AnAllowedTimerIsLeftAlone) {
@@ -226,6 +248,15 @@ TEST_F(ScriptScanTest, DialogCallsBecomeOnError) {
   EXPECT_EQ(counter(state::kDialog), 2);
 }
 
+TEST_F(ScriptScanTest, AnAllowRuleKeepsADialog) {
+  const char* source = "window.showModalDialog('terms.html')";
+  userRule("www.news.example/", "www.news.example", "Dialog", "window.showmodaldialog(~terms.html~)", "Allow");
+  open("http://www.news.example/", std::string("<body><script id=a>") + source + "</script></body>");
+  handler->ScanScripts(page());
+  EXPECT_EQ(script("a"), source);
+  EXPECT_EQ(counter(state::kDialog), 0);
+}
+
 TEST_F(ScriptScanTest, DialogsStayWhenTheirKindIsOff) {
   appState.annoyances[state::kDialog].enabled = false;
   open("http://www.news.example/", "<body><script id=a>window.showModalDialog('ad.html')</script></body>");
@@ -246,6 +277,11 @@ TEST_F(ScriptScanTest, MessageBoxHandlersOfTheBody) {
       {"<body onload=\"alert('Welcome!')\">", "", "", 1},
       {"<body onload=\"init()\">", "function init() { confirm('Make us your home page?'); }", "", 1},
       {"<body onload=\"init()\">", "function init() { x = 1; }", "init()", 0},
+      // A handler read back as a whole function: the function it calls is what is looked for.
+      {"<body onload=\"function anonymous()&#10;{&#10;showAd()&#10;}\">",
+       "function showAd() { confirm('Make us your home page?'); }", "", 1},
+      {"<body onload=\"function anonymous()&#10;{&#10;layout()&#10;}\">", "function other() { confirm('Sure?'); }",
+       "function anonymous()\n{\nlayout()\n}", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
