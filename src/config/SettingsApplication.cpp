@@ -58,7 +58,7 @@ bool SettingsApplication::ApplyDocument(const std::string& name, bool applyNow) 
   xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
   if (!root) return true;
   // Known by its root element, whatever the collection calls it.
-  const std::string document = store::NodeName(root);
+  const std::string document = store::nodeName(root);
   if (document == "cookiecontrol") {
     // A "save" from the configuration window cleans the cookies itself once it is done.
     if (applyNow && !state_.settingsSaving && host_.cleaning) host_.cleaning().CleanCookies(false);
@@ -70,9 +70,9 @@ bool SettingsApplication::ApplyDocument(const std::string& name, bool applyNow) 
 bool SettingsApplication::walk(xmlNode* node, bool applyNow, std::string_view document) {
   for (xmlNode* c = node->children; c; c = c->next) {
     if (c->type != XML_ELEMENT_NODE) continue;
-    if (store::FirstElementChild(c)) {
+    if (store::firstElementChild(c)) {
       if (!walk(c, applyNow, document)) return false;
-    } else if (!ApplySetting(store::NodeName(c), store::NodeText(c), applyNow, document)) {
+    } else if (!ApplySetting(store::nodeName(c), store::nodeText(c), applyNow, document)) {
       return false;
     }
   }

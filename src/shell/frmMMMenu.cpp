@@ -118,7 +118,7 @@ void frmMM::MenuClick(const std::string& name) {
     }
   } else if (name == "mnuHelp") {
     program_.System().MouseClick();
-    program_.System().run_program(store::JoinPath(p_.folders.programFolder(), kHelpFile));
+    program_.System().run_program(store::joinPath(p_.folders.programFolder(), kHelpFile));
   } else if (name == "mnuRequirePassword") {
     if (s.passwordProtection && !settings.AskPassword("access Password Protect")) return;
     RequestPage("cmdpasswordcontrol");

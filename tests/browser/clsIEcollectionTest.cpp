@@ -105,17 +105,17 @@ TEST(TrackerTextTest, DownloadsAndWebAddressesAreKnownByTheirEnds) {
 
 TEST(TrackerTextTest, MinutesCountTheMinuteBoundariesPassed) {
   const DateTime nine = DateTime::fromCivil(2026, 1, 15, 9, 0, 0);
-  EXPECT_EQ(MinutesBetween(nine, nine.addSeconds(59)), 0);
-  EXPECT_EQ(MinutesBetween(nine.addSeconds(59), nine.addSeconds(60)), 1);
-  EXPECT_EQ(MinutesBetween(nine, nine.addMinutes(30)), 30);
-  EXPECT_EQ(MinutesBetween(nine.addMinutes(30), nine), -30);
+  EXPECT_EQ(minutesBetween(nine, nine.addSeconds(59)), 0);
+  EXPECT_EQ(minutesBetween(nine.addSeconds(59), nine.addSeconds(60)), 1);
+  EXPECT_EQ(minutesBetween(nine, nine.addMinutes(30)), 30);
+  EXPECT_EQ(minutesBetween(nine.addMinutes(30), nine), -30);
 }
 
 TEST(TrackerTextTest, TheDownloadListIsNormalisedToLowerCaseCommaSeparatedTypes) {
-  EXPECT_EQ(state::NormaliseDownloadExtensions("EXE ZIP ARJ RAR LZH VBS JS BAT"), "exe,zip,arj,rar,lzh,vbs,js,bat");
-  EXPECT_EQ(state::NormaliseDownloadExtensions("EXE ZIP  PDF"), "exe,zip,pdf");
-  EXPECT_EQ(state::NormaliseDownloadExtensions(" exe\r\nzip\n"), "exe,zip");
-  EXPECT_EQ(state::NormaliseDownloadExtensions(""), "");
+  EXPECT_EQ(state::normaliseDownloadExtensions("EXE ZIP ARJ RAR LZH VBS JS BAT"), "exe,zip,arj,rar,lzh,vbs,js,bat");
+  EXPECT_EQ(state::normaliseDownloadExtensions("EXE ZIP  PDF"), "exe,zip,pdf");
+  EXPECT_EQ(state::normaliseDownloadExtensions(" exe\r\nzip\n"), "exe,zip");
+  EXPECT_EQ(state::normaliseDownloadExtensions(""), "");
 }
 
 TEST_F(TrackerTest, ARegistrationAdoptsTheWindowThatRegisteredNotAnEarlierUntrackedOne) {
