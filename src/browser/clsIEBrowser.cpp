@@ -82,7 +82,7 @@ void clsIEBrowser::IEobject(std::shared_ptr<platform::IWebBrowser> browser) {
       newWindowPending = true;
     } else {
       // The browser's script-error settings follow the option.
-      IEUtilities ie = ctx_.Utilities();
+      IEUtilities ie = ctx_.utilities();
       const std::string wanted = ctx_.state.scriptDebuggerWanted;
       if (GetScriptDebugger(ie) != wanted) {
         platform::WindowHandle h = IEhwnd;

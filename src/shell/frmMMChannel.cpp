@@ -76,7 +76,7 @@ void frmMM::RunCommands() {
     } else if (name == "cleantemp" || name == "clean") {
       CleanCommand(argument, name == "cleantemp");
     } else if (name == "enable") {
-      program_.Settings().ToggleEnabled();
+      program_.Settings().toggleEnabled();
       program_.AddTrayIcon(false);
       name += std::string(",") + (s.enabled ? "True" : "False");
     } else if (name == "exit") {

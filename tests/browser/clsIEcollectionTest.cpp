@@ -206,7 +206,7 @@ TEST_F(TrackerTest, AHeldNavigationWaitsForAnotherWindowsDialogInsteadOfBeingDro
   EXPECT_EQ(dialogs.made.size(), 1u);
   EXPECT_EQ(tracker->Item(key(b))->pendingNavigation.url, "http://files.example/b.exe");
 
-  dialogs.made[0]->Answer(false);
+  dialogs.made[0]->answer(false);
   pump();
   EXPECT_TRUE(a->visible());
   ASSERT_EQ(dialogs.made.size(), 2u);
@@ -222,7 +222,7 @@ TEST_F(TrackerTest, ARightPasswordReplaysTheHeldNavigationWithAllItsParts) {
   h->RequestPassword();
   ASSERT_EQ(dialogs.made.size(), 1u);
   desk.browsers().traceEvents = true;
-  dialogs.made[0]->Answer(true);
+  dialogs.made[0]->answer(true);
   pump();
   EXPECT_EQ(h->unlockedUrl, "http://files.example/x.exe");
   EXPECT_TRUE(a->visible());
@@ -241,7 +241,7 @@ TEST_F(TrackerTest, CancellingTheDialogOfAWindowAskedWhenItOpenedClosesIt) {
   h->RequestPassword();
   ASSERT_EQ(dialogs.made.size(), 1u);
   EXPECT_EQ(dialogs.made[0]->m_sMenu, "continue exploring...");
-  dialogs.made[0]->Answer(false);
+  dialogs.made[0]->answer(false);
   pump();
   EXPECT_TRUE(a->gone());
 }
