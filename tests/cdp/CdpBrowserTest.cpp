@@ -218,6 +218,47 @@ TEST_F(CdpBrowserTest, AClickedLinkToANewWindowOpensIt) {
   EXPECT_TRUE(server_->requested("/target.html"));
 }
 
+// A point is in the window's client area wherever the page is scrolled, in the page and in a
+// frame of the page's own site, even when the page's script misstates its scroll position.
+TEST_F(CdpBrowserTest, AHitTestOnAScrolledPageFindsTheElementThere) {
+  std::string rows;
+  for (int i = 0; i < 50; ++i)
+    rows += "<div id=d" + std::to_string(i) + " style='height:100px'>" + std::to_string(i) + "</div>";
+  server_->page("/tall.html",
+                "<html><body style='margin:0'>" + rows +
+                    "<iframe name=f src='/framed.html' style='border:0;width:300px;height:300px'></iframe>"
+                    "<div style='height:2000px'></div><script>"
+                    "Object.defineProperty(window, 'scrollY', {get() { return 0; }});"
+                    "Object.defineProperty(window, 'pageYOffset', {get() { return 0; }});"
+                    "</script></body></html>");
+  server_->page("/framed.html",
+                "<html><body style='margin:0'><p id=inframe style='margin:0'>in the frame</p></body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/tall.html"), w);
+  ASSERT_TRUE(b);
+  struct Case {
+    int scrollTo;
+    bool inFrame;
+    int x, y;
+    const char* id;
+  };
+  for (auto c : {Case{1000, false, 10, 10, "d10"}, Case{1000, false, 10, 250, "d12"}, Case{1250, false, 10, 10, "d12"},
+                 Case{5000, true, 12, 12, "inframe"}, Case{0, false, 10, 10, "d0"}}) {
+    SCOPED_TRACE(std::to_string(c.scrollTo) + " " + c.id);
+    eval(b, "scrollTo(0, " + std::to_string(c.scrollTo) + "); document.scrollingElement.scrollTop");
+    auto doc = b->document();
+    if (c.inFrame) {
+      ASSERT_TRUE(waitFor([&] {
+        auto fr = b->document()->frames();
+        return fr.size() == 1 && fr[0]->document() && fr[0]->document()->getElementById("inframe");
+      }));
+      doc = b->document()->frames()[0]->document();
+    }
+    auto hit = doc->elementFromPoint(c.x, c.y);
+    EXPECT_EQ(hit ? hit->id() : "none", c.id);
+  }
+}
+
 TEST_F(CdpBrowserTest, ACancelledNavigationLeavesTheOldPageInPlace) {
   server_->page("/stay.html", "<html><body><p id=here>here</p></body></html>");
   server_->page("/away.html", "<html><body>away</body></html>");

@@ -480,7 +480,8 @@ std::optional<platform::Rect> CdpBrowser::boxOf(const dom::Node& element) {
 std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom::Document& doc, int x, int y) {
   auto session = mirror_.sessionOf(doc);
   if (!session || gone_) return std::nullopt;
-  // A frame in the page's own process answers in the page's coordinates: its corner is added.
+  // A frame in the page's own process answers in the page's coordinates: its corner in the
+  // window is added.
   std::string root =
       *session == session_ ? targetId_ : (frameSessions_.count(*session) ? frameSessions_[*session] : std::string());
   auto frame = mirror_.frameOf(doc);
@@ -496,6 +497,18 @@ std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom
                 y += static_cast<int>((*box)["model"]["content"][1].get<double>());
               }
             }
+  // The browser's hit test takes points in the document, the caller's are in the window: the
+  // scrolled-away part is added, read in the program's own world, where the page can't misstate it.
+  if (auto ctx = root.empty() ? std::nullopt : worldOf(*session, root, true)) {
+    auto sc = c_.call("Runtime.evaluate",
+                      {{"expression", "[scrollX, scrollY]"}, {"contextId", *ctx}, {"returnByValue", true}}, *session);
+    if (sc && (*sc)["result"].contains("value") && (*sc)["result"]["value"].is_array() &&
+        (*sc)["result"]["value"].size() == 2) {
+      const Json& v = (*sc)["result"]["value"];
+      if (v[0].is_number()) x += static_cast<int>(v[0].get<double>());
+      if (v[1].is_number()) y += static_cast<int>(v[1].get<double>());
+    }
+  }
   auto r = c_.call("DOM.getNodeForLocation", {{"x", x}, {"y", y}, {"ignorePointerEventsNone", true}}, *session);
   if (!r) return std::shared_ptr<dom::Node>();
   dom::Node::Ptr n;
