@@ -279,6 +279,51 @@ TEST_F(CdpBrowserTest, ACancelledNavigationLeavesTheOldPageInPlace) {
   EXPECT_EQ(eval(b, "location.href"), server_->url("/stay.html"));
 }
 
+// Going back shows the page again through a request the program decides on (the browser keeps
+// no page aside to bring back without one), and the page completes.
+TEST_F(CdpBrowserTest, GoingBackRaisesBeforeNavigate2AndCompletes) {
+  server_->page("/first.html", "<html><body><p id=first>first</p></body></html>");
+  server_->page("/second.html", "<html><body>second</body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/first.html"), w);
+  ASSERT_TRUE(b);
+  eval(b, "location.href = '/second.html'");
+  ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->url("/second.html")); }))
+      << testing::PrintToString(w.log);
+  w.log.clear();
+  eval(b, "history.back()");
+  ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->url("/first.html")); })) << testing::PrintToString(w.log);
+  EXPECT_EQ(w.log, (std::vector<std::string>{"BN2 " + server_->url("/first.html"), "NC2 " + server_->url("/first.html"),
+                                             "DLC", "DC top " + server_->url("/first.html")}));
+  EXPECT_EQ(b->readyState(), platform::kComplete);
+  EXPECT_FALSE(b->busy());
+  EXPECT_TRUE(b->document()->getElementById("first"));
+}
+
+// A page's speculation rules fetch and render nothing ahead: the page named is requested only
+// when the page goes there, after the program's decision.
+TEST_F(CdpBrowserTest, SpeculationRulesLoadNothingAhead) {
+  for (const char* kind : {"prefetch", "prerender"}) {
+    SCOPED_TRACE(kind);
+    std::string next = std::string("/ahead-") + kind + ".html";
+    std::string page = std::string("/rules-") + kind + ".html";
+    server_->page(next, "<html><body>ahead</body></html>");
+    server_->page(page, std::string("<html><body><script type=speculationrules>{\"") + kind +
+                            "\": [{\"source\": \"list\", \"urls\": [\"" + next + "\"]}]}</script></body></html>");
+    WindowSink w;
+    auto b = openPage(server_->url(page), w);
+    ASSERT_TRUE(b);
+    waitFor([] { return false; }, 700);
+    EXPECT_FALSE(server_->requested(next));
+    eval(b, "location.href = '" + next + "'");
+    ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->url(next)); })) << testing::PrintToString(w.log);
+    EXPECT_TRUE(w.saw("BN2 " + server_->url(next)));
+    EXPECT_TRUE(server_->requested(next));
+    b->quit();
+    ASSERT_TRUE(waitFor([&] { return browsers_->windows().empty(); }));
+  }
+}
+
 // Script can give an element any number of attributes: the mirror keeps the simulated page's
 // limit. (Its depth limit is out of reach here: the browser's protocol refuses to send a tree
 // nested more than a few hundred levels of its messages deep.)

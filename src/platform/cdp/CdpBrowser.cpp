@@ -185,7 +185,10 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
   } else if (method == "Page.frameDetached") {
     if (p.value("reason", "") != "swap") frameOfId_.erase(p.value("frameId", ""));
   } else if (method == "Page.frameStartedLoading") {
-    if (p.value("frameId", "") == targetId_) busy_ = true;
+    if (p.value("frameId", "") == targetId_) {
+      busy_ = true;
+      stoppedBeforeCommit_ = false;
+    }
   } else if (method == "Page.frameStartedNavigating") {
     if (p.value("navigationType", "") == "differentDocument")
       pending_[p.value("frameId", "")] = {p.value("url", ""), p.value("loaderId", "")};
@@ -201,17 +204,13 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
     std::string fid = p.value("frameId", "");
     if (fid == targetId_) {
       busy_ = false;
-      if (!topLoading_) return;  // a navigation that never committed (cancelled or stopped)
-      topLoading_ = false;
-      readyState_ = platform::kComplete;
-      mirror_.setReadyState(fid, platform::kComplete);
-      if (mirror_.dirty()) mirror_.refresh();
-      readPlacement();
-      auto self = shared_from_this();
-      std::string url = url_;
-      events_.fire([](platform::IWebBrowserEvents& s) { s.DownloadComplete(); });
-      if (gone_) return;
-      events_.fire([&](platform::IWebBrowserEvents& s) { s.DocumentComplete(self, url); });
+      // A navigation that never committed (cancelled or stopped), or one whose document the
+      // browser had ready and tells of after its stop: that one completes as it commits.
+      if (!topLoading_) {
+        stoppedBeforeCommit_ = true;
+        return;
+      }
+      completeTop();
     } else if (frameUrls_.count(fid)) {
       mirror_.setReadyState(fid, platform::kComplete);
       if (mirror_.dirty()) mirror_.refresh();
@@ -254,6 +253,7 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
     mirror_.refresh();
     auto self = shared_from_this();
     events_.fire([&](platform::IWebBrowserEvents& s) { s.NavigateComplete2(self, url); });
+    if (stoppedBeforeCommit_ && !gone_ && topLoading_) completeTop();
   } else {
     frameOfId_[fid] = session;
     frameUrls_[fid] = url;
@@ -262,6 +262,21 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
     auto disp = dispFor(fid);
     events_.fire([&](platform::IWebBrowserEvents& s) { s.NavigateComplete2(disp, url); });
   }
+}
+
+void CdpBrowser::completeTop() {
+  stoppedBeforeCommit_ = false;
+  topLoading_ = false;
+  busy_ = false;
+  readyState_ = platform::kComplete;
+  mirror_.setReadyState(targetId_, platform::kComplete);
+  if (mirror_.dirty()) mirror_.refresh();
+  readPlacement();
+  auto self = shared_from_this();
+  std::string url = url_;
+  events_.fire([](platform::IWebBrowserEvents& s) { s.DownloadComplete(); });
+  if (gone_) return;
+  events_.fire([&](platform::IWebBrowserEvents& s) { s.DocumentComplete(self, url); });
 }
 
 bool CdpBrowser::beforeNavigate(const std::string& frameId, const std::string& url, const std::string& method,
