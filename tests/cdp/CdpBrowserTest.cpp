@@ -259,6 +259,37 @@ TEST_F(CdpBrowserTest, AHitTestOnAScrolledPageFindsTheElementThere) {
   }
 }
 
+// The window's place and size are the browser's, whatever the page's script says they are.
+TEST_F(CdpBrowserTest, ThePageCantMisstateWhereItsWindowIs) {
+  server_->page("/honest.html", "<html><body>honest</body></html>");
+  server_->page("/liar.html",
+                "<html><head><script>for (const [k, v] of [['screenX', 5000], ['screenY', 5000], ['innerWidth', 3], "
+                "['innerHeight', 4], ['outerWidth', 9000], ['outerHeight', 9000]])"
+                " Object.defineProperty(window, k, {get() { return v; }});"
+                "Object.defineProperty(screen, 'availWidth', {get() { return 1; }});</script></head>"
+                "<body>liar</body></html>");
+  WindowSink honestSink, liarSink;
+  auto honest = openPage(server_->url("/honest.html"), honestSink);
+  ASSERT_TRUE(honest);
+  auto hw = honest->document()->parentWindow();
+  int left = hw->screenLeft(), top = hw->screenTop(), avail = hw->screenAvailWidth();
+  auto hwin = honest->topWindow();
+  int width = hwin->clientWidth(), height = hwin->clientHeight();
+  ASSERT_GT(width, 100);
+  ASSERT_GT(avail, 100);
+  honest->quit();
+  ASSERT_TRUE(waitFor([&] { return browsers_->windows().empty(); }));
+  auto liar = openPage(server_->url("/liar.html"), liarSink);
+  ASSERT_TRUE(liar);
+  ASSERT_EQ(eval(liar, "innerWidth"), 3);
+  auto lw = liar->topWindow();
+  EXPECT_EQ(lw->clientWidth(), width);
+  EXPECT_EQ(lw->clientHeight(), height);
+  EXPECT_EQ(lw->screenLeft(), left);
+  EXPECT_EQ(lw->screenTop(), top);
+  EXPECT_EQ(lw->screenAvailWidth(), avail);
+}
+
 TEST_F(CdpBrowserTest, ACancelledNavigationLeavesTheOldPageInPlace) {
   server_->page("/stay.html", "<html><body><p id=here>here</p></body></html>");
   server_->page("/away.html", "<html><body>away</body></html>");

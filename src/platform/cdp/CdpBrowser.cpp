@@ -368,10 +368,15 @@ void CdpBrowser::setVisible(bool on) {
 }
 
 void CdpBrowser::readPlacement() {
+  // Read in the program's own world: the page's script can redefine screenX or innerWidth in its
+  // own, never here.
+  auto ctx = worldOf(session_, targetId_, true);
+  if (!ctx) return;
   auto r = c_.call("Runtime.evaluate",
                    {{"expression",
                      "[screenX, screenY, outerWidth - innerWidth, outerHeight - innerHeight, innerWidth, innerHeight, "
                      "screen.availWidth]"},
+                    {"contextId", *ctx},
                     {"returnByValue", true},
                     {"throwOnSideEffect", true},
                     {"silent", true}},
