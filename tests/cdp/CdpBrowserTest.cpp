@@ -506,6 +506,30 @@ TEST_F(CdpBrowserTest, TheStatusTextShowsBesideThePageAndStaysOutOfTheMirror) {
   EXPECT_EQ(b->document()->documentElement()->outerHTML().find("vornex"), std::string::npos);
 }
 
+// A page whose process crashed, loaded again: the window is watched as before, its page mirrored
+// anew and the program's edits reach it.
+TEST_F(CdpBrowserTest, APageThatCrashedAndWasReloadedIsWatchedAgain) {
+  server_->page("/fragile.html", "<html><body><p id=p>alive</p><div id=ad>ad</div></body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/fragile.html"), w);
+  ASSERT_TRUE(b);
+  auto& c = browsers_->connection();
+  c.send("Page.crash", Json::object(), b->session());
+  waitFor([] { return false; }, 500);
+  EXPECT_FALSE(c.call("Runtime.evaluate", {{"expression", "1"}}, b->session(), 2000)) << "a crashed page answers";
+  w.log.clear();
+  c.send("Page.reload", Json::object(), b->session());
+  ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->url("/fragile.html")); }))
+      << testing::PrintToString(w.log);
+  EXPECT_TRUE(w.saw("BN2 " + server_->url("/fragile.html")));
+  EXPECT_EQ(eval(b, "document.getElementById('p').textContent"), "alive");
+  auto doc = b->document();
+  ASSERT_TRUE(doc->getElementById("ad"));
+  ASSERT_TRUE(doc->getElementById("ad")->removeNode(true));
+  EXPECT_TRUE(waitFor([&] { return eval(b, "document.getElementById('ad') === null") == true; }));
+  EXPECT_EQ(shell_->count(), 1);
+}
+
 TEST_F(CdpBrowserTest, CookiesAreReadSetAndDeleted) {
   auto& net = browsers_->internet();
   ASSERT_TRUE(browsers_->ensureRunning());

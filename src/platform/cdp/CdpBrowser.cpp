@@ -180,7 +180,13 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
     mirror_.handleDomEvent(session, method, p);
     return;
   }
-  if (method == "Page.frameAttached") {
+  if (method == "Inspector.targetReloadedAfterCrash") {
+    // The page crashed and was loaded again in a new process: nothing the mirror knew of it is
+    // there any more.
+    std::erase_if(worlds_, [&](const auto& e) { return e.first.first == session; });
+    std::erase_if(isolated_, [&](const auto& e) { return e.first.first == session; });
+    mirror_.markDirty(session);
+  } else if (method == "Page.frameAttached") {
     frameOfId_[p.value("frameId", "")] = session;
   } else if (method == "Page.frameDetached") {
     if (p.value("reason", "") != "swap") frameOfId_.erase(p.value("frameId", ""));

@@ -45,6 +45,16 @@ std::string deadSessionIn(const Json& msg) {
   return {};
 }
 
+// The session of a page that crashed and was loaded again: the browser keeps the same session
+// for the new page, and answers on it again.
+std::string revivedSessionIn(const Json& msg) {
+  if (!msg.is_object()) return {};
+  auto method = msg.find("method");
+  if (method == msg.end() || !method->is_string() || *method != "Inspector.targetReloadedAfterCrash") return {};
+  auto sid = msg.find("sessionId");
+  return sid != msg.end() && sid->is_string() ? sid->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 struct CdpConnection::Shared {
@@ -53,7 +63,7 @@ struct CdpConnection::Shared {
   std::map<long long, Json> replies;
   std::set<long long> ignored;  // commands whose replies nobody waits for
   // Sessions whose target went away or crashed: the browser never answers what is pending on them,
-  // so nobody waits for it.
+  // so nobody waits for it. A crashed page that is loaded again answers again.
   std::set<std::string> deadSessions;
   bool open = true;
   bool closing = false;
@@ -250,6 +260,9 @@ void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
         std::lock_guard<std::mutex> g(shared->mutex);
         shared->deadSessions.insert(dead);
         shared->replied.notify_all();
+      } else if (auto back = revivedSessionIn(msg); !back.empty()) {
+        std::lock_guard<std::mutex> g(shared->mutex);
+        shared->deadSessions.erase(back);
       }
       std::weak_ptr<Shared> weak = shared;
       auto holder = std::make_shared<Json>(std::move(msg));
