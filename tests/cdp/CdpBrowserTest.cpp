@@ -498,12 +498,42 @@ TEST_F(CdpBrowserTest, TheStatusTextShowsBesideThePageAndStaysOutOfTheMirror) {
   b->setStatusText("Ad Vornex action 'Stop Popup Ads' (1)");
   EXPECT_EQ(b->statusText(), "Ad Vornex action 'Stop Popup Ads' (1)");
   EXPECT_TRUE(waitFor([&] {
-    return eval(b, "(document.querySelector('[data-vornex-status]') || {}).textContent") ==
-           "Ad Vornex action 'Stop Popup Ads' (1)";
+    return eval(b, "document.documentElement.lastElementChild.textContent") == "Ad Vornex action 'Stop Popup Ads' (1)";
   }));
   waitFor([] { return false; }, 200);
   EXPECT_EQ(b->document()->body()->innerText().find("Vornex"), std::string::npos);
-  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("vornex"), std::string::npos);
+  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
+  // A second text goes into the same box, still out of the mirror.
+  b->setStatusText("Ad Vornex action 'Stop Popup Ads' (2)");
+  EXPECT_TRUE(waitFor([&] {
+    return eval(b, "document.documentElement.lastElementChild.textContent") == "Ad Vornex action 'Stop Popup Ads' (2)";
+  }));
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
+  EXPECT_EQ(b->document()->documentElement()->childNodes().size(), 2u);
+}
+
+// An element of the page's own is the page's, whatever attributes it carries: it is mirrored (so
+// the program walks it), and the status text goes into the program's own box, never into it.
+TEST_F(CdpBrowserTest, APagesElementThatLooksLikeTheStatusBoxIsThePages) {
+  server_->page("/forged.html",
+                "<html><body><div id=forged data-vornex-status><a id=ad href='/ad.html'>ad</a> page text</div>"
+                "</body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/forged.html"), w);
+  ASSERT_TRUE(b);
+  auto forged = b->document()->getElementById("forged");
+  ASSERT_TRUE(forged);
+  EXPECT_TRUE(b->document()->getElementById("ad"));
+  EXPECT_EQ(forged->innerText(), "ad page text");
+  b->setStatusText("Ad Vornex action 'Stop Popup Ads' (1)");
+  EXPECT_TRUE(waitFor([&] {
+    return eval(b, "document.documentElement.lastElementChild.textContent") == "Ad Vornex action 'Stop Popup Ads' (1)";
+  }));
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(eval(b, "document.getElementById('forged').textContent"), "ad page text");
+  EXPECT_EQ(b->document()->getElementById("forged")->innerText(), "ad page text");
+  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
 }
 
 // A page whose process crashed, loaded again: the window is watched as before, its page mirrored

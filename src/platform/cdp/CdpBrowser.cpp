@@ -31,21 +31,29 @@ constexpr const char* kListener = R"JS((() => {
 constexpr const char* kEventNow =
     "(() => { const e = globalThis.__vornexEvent; return e && Date.now() - e.t < 1000 ? e : null; })()";
 
-constexpr const char* kStatusScript = R"JS(function (text, mark) {
-  let box = document.querySelector('[' + mark + ']');
+// The status box is the program's own element, known in the program's world by the object it
+// made: no attribute marks it, so nothing the page writes into its own elements is taken for it.
+// Answers the box when it was made now, so that the mirror learns which node to leave out.
+constexpr const char* kStatusScript = R"JS(function (text) {
+  let box = globalThis.__vornexStatusBox;
   if (globalThis.__vornexStatusTimer) clearTimeout(globalThis.__vornexStatusTimer);
   if (!text) { if (box) box.remove(); return; }
+  let made = false;
   if (!box) {
     box = document.createElement('div');
-    box.setAttribute(mark, '');
     box.style.cssText = 'position:fixed;left:0;bottom:0;z-index:2147483647;max-width:60%;padding:2px 8px;' +
       'font:12px sans-serif;background:#fffbe6;color:#222;border:1px solid #c9b458;border-radius:0 4px 0 0;' +
       'pointer-events:none;white-space:nowrap;overflow:hidden;text-overflow:ellipsis';
-    (document.documentElement || document).appendChild(box);
+    globalThis.__vornexStatusBox = box;
+    made = true;
   }
+  if (!box.isConnected) (document.documentElement || document).appendChild(box);
   box.textContent = text;
   globalThis.__vornexStatusTimer = setTimeout(() => box.remove(), 5000);
+  return made ? box : undefined;
 })JS";
+
+constexpr const char* kStatusGroup = "vornex-status";
 
 bool isIdentifier(const std::string& s) {
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
@@ -352,11 +360,21 @@ void CdpBrowser::showStatus(const std::string& text) {
   // where the browser shows link addresses, for five seconds.
   auto ctx = worldOf(session_, targetId_, true);
   if (!ctx) return;
-  c_.send("Runtime.callFunctionOn",
-          {{"functionDeclaration", kStatusScript},
-           {"executionContextId", *ctx},
-           {"arguments", Json::array({{{"value", text}}, {{"value", kOwnElementMark}}})}},
-          session_);
+  Json p = {{"functionDeclaration", kStatusScript},
+            {"executionContextId", *ctx},
+            {"arguments", Json::array({{{"value", text}}})},
+            {"objectGroup", kStatusGroup}};
+  // The page's box is made once in each of its documents; later texts go without waiting.
+  if (statusWorld_ == *ctx) {
+    c_.send("Runtime.callFunctionOn", p, session_);
+    return;
+  }
+  auto r = c_.call("Runtime.callFunctionOn", p, session_);
+  if (!r || !(*r)["result"].contains("objectId")) return;
+  statusWorld_ = *ctx;
+  auto d = c_.call("DOM.describeNode", {{"objectId", (*r)["result"]["objectId"]}}, session_);
+  if (d && (*d)["node"].is_object()) mirror_.leaveOut(session_, (*d)["node"].value("backendNodeId", 0L));
+  c_.send("Runtime.releaseObjectGroup", {{"objectGroup", kStatusGroup}}, session_);
 }
 
 bool CdpBrowser::visible() const {

@@ -121,6 +121,8 @@ class CdpBrowser : public platform::IWebBrowser,
   bool busy_ = false;
   bool gone_ = false;
   bool topLoading_ = false;
+  // The program's world in which the status box was made (its documents have one each).
+  std::optional<int> statusWorld_;
   // The page stopped loading before the browser told of its new document.
   bool stoppedBeforeCommit_ = false;
   std::map<std::string, std::string> frameSessions_;             // session -> its frame's target id
