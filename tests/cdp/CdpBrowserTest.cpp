@@ -511,6 +511,16 @@ TEST_F(CdpBrowserTest, TheStatusTextShowsBesideThePageAndStaysOutOfTheMirror) {
   waitFor([] { return false; }, 200);
   EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
   EXPECT_EQ(b->document()->documentElement()->childNodes().size(), 2u);
+  // In a page of another site, shown by another process, the box is the program's again.
+  server_->page("/status-other.html", "<html><body><p>other</p></body></html>");
+  b->navigate2(server_->otherSite("/status-other.html"), "", "", "", "");
+  ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->otherSite("/status-other.html")); }));
+  b->setStatusText("Ad Vornex action 'Stop Popup Ads' (3)");
+  EXPECT_TRUE(waitFor([&] {
+    return eval(b, "document.documentElement.lastElementChild.textContent") == "Ad Vornex action 'Stop Popup Ads' (3)";
+  }));
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
 }
 
 // An element of the page's own is the page's, whatever attributes it carries: it is mirrored (so

@@ -194,6 +194,7 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
     std::erase_if(worlds_, [&](const auto& e) { return e.first.first == session; });
     std::erase_if(isolated_, [&](const auto& e) { return e.first.first == session; });
     mirror_.markDirty(session);
+    statusWorld_.reset();
   } else if (method == "Page.frameAttached") {
     frameOfId_[p.value("frameId", "")] = session;
   } else if (method == "Page.frameDetached") {
@@ -259,6 +260,7 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
   allowed_.erase(fid);
   if (fid == targetId_) {
     url_ = url;
+    statusWorld_.reset();
     readyState_ = platform::kLoading;
     busy_ = true;
     topLoading_ = true;
@@ -364,14 +366,16 @@ void CdpBrowser::showStatus(const std::string& text) {
             {"executionContextId", *ctx},
             {"arguments", Json::array({{{"value", text}}})},
             {"objectGroup", kStatusGroup}};
-  // The page's box is made once in each of its documents; later texts go without waiting.
+  // The page's box is made once in each of its documents; later texts go without waiting. (A
+  // world's number says which document only until the next one: another process counts afresh.)
   if (statusWorld_ == *ctx) {
     c_.send("Runtime.callFunctionOn", p, session_);
     return;
   }
   auto r = c_.call("Runtime.callFunctionOn", p, session_);
-  if (!r || !(*r)["result"].contains("objectId")) return;
+  if (!r) return;
   statusWorld_ = *ctx;
+  if (!(*r)["result"].contains("objectId")) return;
   auto d = c_.call("DOM.describeNode", {{"objectId", (*r)["result"]["objectId"]}}, session_);
   if (d && (*d)["node"].is_object()) mirror_.leaveOut(session_, (*d)["node"].value("backendNodeId", 0L));
   c_.send("Runtime.releaseObjectGroup", {{"objectGroup", kStatusGroup}}, session_);
