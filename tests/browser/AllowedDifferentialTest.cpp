@@ -146,14 +146,14 @@ TEST_P(AllowedDifferential, TheIndexDecidesAndRecordsExactlyAsXPath) {
     ASSERT_EQ(indexed.rs->Filter(), xpath.rs->Filter());
     ASSERT_EQ(indexed.rs->Position(), xpath.rs->Position());
     ASSERT_EQ(indexed.rs->Eof(), xpath.rs->Eof());
-    ASSERT_EQ(indexed.rs->Current() ? store::NodeXml(indexed.rs->Current()) : std::string(),
-              xpath.rs->Current() ? store::NodeXml(xpath.rs->Current()) : std::string());
+    ASSERT_EQ(indexed.rs->Current() ? store::nodeXml(indexed.rs->Current()) : std::string(),
+              xpath.rs->Current() ? store::nodeXml(xpath.rs->Current()) : std::string());
     ASSERT_EQ(indexed.notifier->refreshes, xpath.notifier->refreshes);
     ASSERT_EQ(indexed.notifier->shown, xpath.notifier->shown);
     // The whole text now and then (writing it out costs more than the decision).
     if (step % 10 == 0 || step == kSteps - 1) {
-      ASSERT_EQ(store::XmlText(indexed.col->GetXMLDoc("adcontrol")->Document()),
-                store::XmlText(xpath.col->GetXMLDoc("adcontrol")->Document()));
+      ASSERT_EQ(store::xmlText(indexed.col->GetXMLDoc("adcontrol")->Document()),
+                store::xmlText(xpath.col->GetXMLDoc("adcontrol")->Document()));
     }
     if (r.below(50) == 0) desk.clock().advanceBy(61000);
   }
