@@ -104,7 +104,7 @@ void writeRules(sim::SimDesktop& desk, Random& r) {
   for (int i = 0, n = 20 + r.below(60); i < n; ++i) xml += rule(r);
   xml += "</adcontrol>\n";
   std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
-  ASSERT_TRUE(desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"), xml, false));
+  ASSERT_TRUE(desk.files().writeFileAtomically(store::joinPath(folder, "jo_adcontrol.xml"), xml, false));
 }
 
 class AllowedDifferential : public ::testing::TestWithParam<unsigned> {};
