@@ -50,7 +50,7 @@ struct Fixture {
         "<annoyance></annoyance><temp></temp></links>\n";
     xml += "</adcontrol>\n";
     std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
-    desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"), xml, false);
+    desk.files().writeFileAtomically(store::joinPath(folder, "jo_adcontrol.xml"), xml, false);
     col = std::make_unique<store::clsXMLCol>(store::StoreContext{desk.files(), desk.folders(), 2, "jo"});
     col->OpenAll(false);
     rs = std::make_unique<store::clsXMLrecordset>(*col);

@@ -141,7 +141,7 @@ void BM_HostileFile(benchmark::State& state) {
       std::string why;
       used = posix::parseReg(platform::RegRoot::CurrentUser, text, tree, why);
     } else {
-      used = store::ParseXml(text) != nullptr;
+      used = store::parseXml(text) != nullptr;
     }
   };
   for (auto _ : state) read();

@@ -36,7 +36,7 @@ sim::SimDesktop& desktop() {
 void BM_OpenAndSaveDocuments(benchmark::State& state) {
   sim::SimDesktop& desk = desktop();
   for (auto _ : state) {
-    store::clsXMLCol col(store::StoreContext{desk.files(), desk.folders(), 2, store::FileUserName(desk.loginName)});
+    store::clsXMLCol col(store::StoreContext{desk.files(), desk.folders(), 2, store::fileUserName(desk.loginName)});
     col.OpenAll(false);
     benchmark::DoNotOptimize(col.SaveAll());
   }

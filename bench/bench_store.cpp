@@ -60,7 +60,7 @@ struct Fixture {
   store::clsXMLCol col{store::StoreContext{desk.files(), desk.folders(), 2, "bench"}};
   Fixture() {
     store::clsXMLdom& d = col.Open("adcontrol", false);
-    store::XmlDocPtr doc = store::ParseXml(rulesDocument());
+    store::XmlDocPtr doc = store::parseXml(rulesDocument());
     d.LoadDocument(doc.get());
   }
 };
@@ -78,9 +78,9 @@ void BM_PlainWalkForSite(benchmark::State& state) {
     xmlNode* root = xmlDocGetRootElement(doc);
     for (xmlNode* rec = root->children; rec != nullptr; rec = rec->next) {
       if (rec->type != XML_ELEMENT_NODE) continue;
-      if (store::NodeText(store::FirstElementChild(rec, "site")) != kSite) continue;
-      if (!store::NodeText(store::FirstElementChild(rec, "auto_added")).empty()) continue;
-      found += store::NodeText(store::FirstElementChild(rec, "link")).size();
+      if (store::nodeText(store::firstElementChild(rec, "site")) != kSite) continue;
+      if (!store::nodeText(store::firstElementChild(rec, "auto_added")).empty()) continue;
+      found += store::nodeText(store::firstElementChild(rec, "link")).size();
     }
     benchmark::DoNotOptimize(found);
   }
@@ -92,7 +92,7 @@ BENCHMARK(BM_PlainWalkForSite)->Unit(benchmark::kMicrosecond);
 void BM_FilterAndWalkForSite(benchmark::State& state) {
   store::clsXMLrecordset rs(fixture().col);
   rs.Source("adcontrol");
-  const std::string filter = "site=" + store::XPathLiteral(kSite) + " and auto_added = ''";
+  const std::string filter = "site=" + store::xpathLiteral(kSite) + " and auto_added = ''";
   for (auto _ : state) {
     std::size_t found = 0;
     rs.Filter(filter);
@@ -110,7 +110,7 @@ void BM_PlainWalkAll(benchmark::State& state) {
     std::size_t found = 0;
     xmlNode* root = xmlDocGetRootElement(doc);
     for (xmlNode* rec = root->children; rec != nullptr; rec = rec->next)
-      if (rec->type == XML_ELEMENT_NODE) found += store::NodeText(store::FirstElementChild(rec, "link")).size();
+      if (rec->type == XML_ELEMENT_NODE) found += store::nodeText(store::firstElementChild(rec, "link")).size();
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations() * (kLearned + kUser));
@@ -144,7 +144,7 @@ struct Growth {
       std::string site = "site" + std::to_string(i % kSites) + ".example";
       xml += rule(site + "/page" + std::to_string(i) + ".html", site, i % 4 == 0);
     }
-    base = store::ParseXml(xml + "</adcontrol>\n");
+    base = store::parseXml(xml + "</adcontrol>\n");
   }
   void reset() { col.GetXMLDoc("adcontrol")->LoadDocument(base.get()); }
 };
@@ -213,7 +213,7 @@ void printIndexMemory() {
   rs.Source("adcontrol");
   rs.Filter("site='x' and link='y' and type='PopUp' and annoyance='' and all_links='-1' and not(auto_added='Yes')");
   const std::size_t index = g.col.GetXMLDoc("adcontrol")->Live()->indexBytes();
-  const std::size_t text = store::XmlText(g.col.GetXMLDoc("adcontrol")->Document()).size();
+  const std::size_t text = store::xmlText(g.col.GetXMLDoc("adcontrol")->Document()).size();
   std::printf(
       "index of %d records, six fields indexed: %zu bytes, %.1f%% of the file's %zu bytes "
       "(the document in memory takes several times its file)\n",

@@ -28,7 +28,7 @@ RegRoot rootOf(const std::string& w) {
 // without quotes (inside quotes a backslash must be doubled).
 std::string keyOf(const std::string& w) {
   if (!text::istartsWith(w, "@app")) return w;
-  std::string app = "SOFTWARE\\" + store::VendorKey() + "\\" + std::string(store::kSettingsAppName);
+  std::string app = "SOFTWARE\\" + store::vendorKey() + "\\" + std::string(store::kSettingsAppName);
   return app + w.substr(4);
 }
 
@@ -143,7 +143,7 @@ void settingsChooseRoot(Runner& r, const Statement&) {
   auto& desk = r.desk();
   try {
     std::string allUsers = store::AppData_Get(desk.folders(), desk.files(), desk.platformClass, true);
-    app.showInTray = store::ChooseSettingsRoot(settings, desk.files(), desk.platformClass, allUsers);
+    app.showInTray = store::chooseSettingsRoot(settings, desk.files(), desk.platformClass, allUsers);
     r.say("settings", marksText(app.settingsRoot) + ", tray " + onOff(app.showInTray));
   } catch (const store::RegistryError& e) {
     reportError(r, e);

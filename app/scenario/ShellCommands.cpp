@@ -24,7 +24,7 @@ void startProgram(Runner& r, const std::string& commandLine) {
   prog->process = &desk.createProcess(commandLine);
   prog->main = std::make_unique<shell::basMain>(prog->process->platform(), commandLine);
   prog->standIns = std::make_unique<ShellStandIns>(desk, *prog->process, *prog->main);
-  prog->main->Connect(prog->standIns->Parts());
+  prog->main->Connect(prog->standIns->parts());
   ShellState::Program& p = *prog;
   st.programs.push_back(std::move(prog));
   p.main->Main();

@@ -69,14 +69,14 @@ void ProgramSettings::SaveSettings(const std::string& name, bool save) {
   link_.SaveSettings(name, save);
 }
 
-bool ProgramSettings::ToggleEnabled() {
+bool ProgramSettings::toggleEnabled() {
   say("Enable/Disable");
-  return link_.ToggleEnabled();
+  return link_.toggleEnabled();
 }
 
-bool ProgramSettings::ToggleContentFilter() {
+bool ProgramSettings::toggleContentFilter() {
   say("Offending Content Control");
-  return link_.ToggleContentFilter();
+  return link_.toggleContentFilter();
 }
 
 }  // namespace vornex::scenario

@@ -32,8 +32,8 @@ class ProgramSettings : public config::ISettingsApplication {
   bool CheckAccess(int index, const std::string& title) override { return link_.CheckAccess(index, title); }
   bool AskPassword(const std::string& text) override { return link_.AskPassword(text); }
   bool CheckPassword() override { return link_.CheckPassword(); }
-  bool ToggleEnabled() override;
-  bool ToggleContentFilter() override;
+  bool toggleEnabled() override;
+  bool toggleContentFilter() override;
 
  private:
   void say(const std::string& text) { desk_.transcript().line("settings", text); }
@@ -47,10 +47,10 @@ class ShellStandIns {
   ShellStandIns(sim::SimDesktop& desk, sim::SimProcess& process, shell::basMain& program);
 
   // The program's own tracker (with the double's fail mark) and the browser-side password dialog.
-  shell::ProgramParts Parts() {
-    shell::ProgramParts parts{&programTrackers, &notifier, &cleaning, &configWindows, &about, &settings, &password};
-    parts.loginDialogs = &loginDialogs;
-    return parts;
+  shell::ProgramParts parts() {
+    shell::ProgramParts made{&programTrackers, &notifier, &cleaning, &configWindows, &about, &settings, &password};
+    made.loginDialogs = &loginDialogs;
+    return made;
   }
 
   doubles::TrackerFactory trackers;

@@ -63,7 +63,7 @@ std::vector<Form> storeForms() {
        }},
       {"text NAME",
        [](Runner& r, const Statement& s) {
-         std::string t = store::XmlText(stores(r).doc(s.words[2]).Document());
+         std::string t = store::xmlText(stores(r).doc(s.words[2]).Document());
          r.say("store", s.words[2] + " in memory (" + std::to_string(t.size()) + " bytes):");
          sayLines(r, t);
        }},
@@ -95,7 +95,7 @@ std::vector<Form> storeForms() {
       {"set NAME TAG VALUE",
        [](Runner& r, const Statement& s) {
          auto& d = stores(r).doc(s.words[2]);
-         if (!store::FindFirstElement(d.Document(), s.words[3])) {
+         if (!store::findFirstElement(d.Document(), s.words[3])) {
            r.say("store", s.words[2] + " has no " + s.words[3] + "; nothing set");
            return;
          }
@@ -128,22 +128,22 @@ std::vector<Form> storeForms() {
        }},
       {"sort NAME SHEET ORDER FIELD",
        [](Runner& r, const Statement& s) {
-         auto sorted = store::ApplySortSheet(stores(r).doc(s.words[2]).Document(), s.words[3], s.words[4], s.words[5]);
+         auto sorted = store::applySortSheet(stores(r).doc(s.words[2]).Document(), s.words[3], s.words[4], s.words[5]);
          if (!sorted) {
            r.say("store", "could not sort " + s.words[2] + " with " + s.words[3]);
            return;
          }
          r.say("store", s.words[2] + " sorted by " + s.words[3] + " " + s.words[4] + " " + s.words[5] + ":");
-         sayLines(r, store::XmlText(sorted.get()));
+         sayLines(r, store::xmlText(sorted.get()));
          std::vector<std::string> keys;
          xmlNode* root = xmlDocGetRootElement(sorted.get());
          for (xmlNode* rec = root ? root->children : nullptr; rec != nullptr; rec = rec->next)
            if (rec->type == XML_ELEMENT_NODE)
-             keys.push_back(Transcript::quote(store::NodeText(store::FirstElementChild(rec, s.words[5].c_str()))));
+             keys.push_back(Transcript::quote(store::nodeText(store::firstElementChild(rec, s.words[5].c_str()))));
          r.say("store", "order of " + s.words[5] + ": " + text::join(keys, ", "));
        }},
       {"quote TEXT",
-       [](Runner& r, const Statement& s) { r.say("store", "literal " + store::XPathLiteral(s.words[2])); }},
+       [](Runner& r, const Statement& s) { r.say("store", "literal " + store::xpathLiteral(s.words[2])); }},
   };
 }
 
@@ -236,7 +236,7 @@ std::vector<Form> recordsetForms() {
          if ((s.words.size() - 3) % 2 != 0) throw UsageError("a value for every field");
          std::vector<std::string> parts;
          for (std::size_t i = 3; i + 1 < s.words.size(); i += 2)
-           parts.push_back(s.words[i] + "=" + store::XPathLiteral(s.words[i + 1]));
+           parts.push_back(s.words[i] + "=" + store::xpathLiteral(s.words[i + 1]));
          rs.Filter(text::join(parts, " and "));
          sayFilter(r, s, rs);
        })},

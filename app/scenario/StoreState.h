@@ -26,10 +26,10 @@ struct StoreState {
     auto& desk = runner.desk();
     if (!col) {
       col = std::make_unique<store::clsXMLCol>(store::StoreContext{desk.files(), desk.folders(), desk.platformClass,
-                                                                   store::FileUserName(desk.system().loginName())});
+                                                                   store::fileUserName(desk.system().loginName())});
     } else {
       col->Context().platformClass = desk.platformClass;
-      col->SetUserName(store::FileUserName(desk.system().loginName()));
+      col->SetUserName(store::fileUserName(desk.system().loginName()));
     }
     return *col;
   }

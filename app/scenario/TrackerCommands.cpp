@@ -54,7 +54,7 @@ void closeWindow(Runner& r, const Statement& s) {
 browser::clsIEcollection& needTracker(Runner& r) {
   auto& p = r.ext<ShellState>().needRunning();
   ProgramTracker* t = p.standIns->programTrackers.current;
-  browser::clsIEcollection* c = t ? t->Collection() : nullptr;
+  browser::clsIEcollection* c = t ? t->collection() : nullptr;
   if (!c) throw ScenarioError("the running program has no tracker (the protection is off)");
   return *c;
 }
@@ -139,7 +139,7 @@ void loginShow(Runner& r, const Statement&) {
 void loginAnswer(Runner& r, const Statement& s) {
   doubles::LoginDialog* d = shownLogin(r);
   if (!d) throw ScenarioError("no browser window's password dialog is shown");
-  d->Answer(s.words[2] == "ok");
+  d->answer(s.words[2] == "ok");
   r.desk().loop().pumpPending();
 }
 

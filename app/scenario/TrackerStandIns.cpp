@@ -20,7 +20,7 @@ ProgramTracker::~ProgramTracker() {
   f_.say("dropped");
 }
 
-browser::clsIEcollection* ProgramTracker::Collection() { return dynamic_cast<browser::clsIEcollection*>(inner_.get()); }
+browser::clsIEcollection* ProgramTracker::collection() { return dynamic_cast<browser::clsIEcollection*>(inner_.get()); }
 
 bool ProgramTracker::initialize() {
   bool ok = !f_.marks.failNext && inner_ && inner_->initialize();

@@ -23,7 +23,7 @@ class ProgramTracker : public browser::IBrowserTracker {
   void Start() override;
   std::string ActiveBrowsers() const override;
   void CloseBrowser(const std::string& key) override;
-  browser::clsIEcollection* Collection();
+  browser::clsIEcollection* collection();
 
  private:
   ProgramTrackers& f_;

@@ -40,7 +40,7 @@ struct BrowserContext {
     return browser::Allowed(ad, link, site, action, type);
   }
   // The browser utilities (start page, window title, script-debugger settings).
-  IEUtilities Utilities() {
+  IEUtilities utilities() {
     return IEUtilities{platform, state, [this] { return host.MouseClick(); }};
   }
 };

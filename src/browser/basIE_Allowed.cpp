@@ -19,7 +19,7 @@ std::string is(std::string_view field, const std::string& value) {
   std::string out;
   out.reserve(field.size() + value.size() + 3);
   out.append(field).append("=");
-  store::AppendXPathLiteral(out, value);
+  store::appendXPathLiteral(out, value);
   return out;
 }
 

@@ -82,7 +82,7 @@ void clsIEBrowser::IEobject(std::shared_ptr<platform::IWebBrowser> browser) {
       newWindowPending = true;
     } else {
       // The browser's script-error settings follow the option.
-      IEUtilities ie = ctx_.Utilities();
+      IEUtilities ie = ctx_.utilities();
       const std::string wanted = ctx_.state.scriptDebuggerWanted;
       if (GetScriptDebugger(ie) != wanted) {
         platform::WindowHandle h = IEhwnd;
@@ -142,8 +142,8 @@ void clsIEBrowser::PasswordCheckAtAttach(const std::shared_ptr<platform::IWebBro
     askNow = browser->readyState() == platform::kUninitialized || explorerWindow;
   }
   const DateTime now = ctx_.platform.clock.now();
-  if (s.expEveryMinutes != 0 && MinutesBetween(s.loginTime, now) >= s.expEveryMinutes) lapsed = true;
-  const std::int64_t idle = MinutesBetween(ctx_.popup.LastClickTime, now);
+  if (s.expEveryMinutes != 0 && minutesBetween(s.loginTime, now) >= s.expEveryMinutes) lapsed = true;
+  const std::int64_t idle = minutesBetween(ctx_.popup.LastClickTime, now);
   if (s.expInactivityMinutes != 0 && idle >= s.expInactivityMinutes) lapsed = true;
   if (lapsed && idle >= s.expInactivityMinutes) askNow = true;
 

@@ -40,13 +40,6 @@ bool IsElement(const platform::ElementPtr& e) { return e && e->nodeType() == pla
 // looked for counts as nothing there.
 platform::ElementPtr AsElement(platform::ElementPtr e) { return IsElement(e) ? e : nullptr; }
 
-// The nearest sibling before e that is an element; none when only text or comments come before it.
-platform::ElementPtr PreviousElement(const platform::ElementPtr& e) {
-  for (platform::ElementPtr s = e->previousSibling(); s; s = s->previousSibling())
-    if (IsElement(s)) return s;
-  return nullptr;
-}
-
 bool LowerEquals(const std::string& value, const char* want) { return text::toLower(text::trim(value)) == want; }
 
 // The loading states in which an element is examined: fully there, or any state on a browser of
@@ -272,7 +265,9 @@ void clsIEBrowser::CheckAdNetworkScripts(const platform::DocumentPtr& document) 
   platform::ElementPtr root = document->documentElement();
   const std::string& name = ctx_.state.adNetworkName;
   const std::string& domain = ctx_.state.adNetworkDomain;
-  if (!root || name.empty() || !root->outerHTMLContains(name)) return;
+  // Without a domain every script with an address would count as the network's, the page's own
+  // among them.
+  if (!root || name.empty() || domain.empty() || !root->outerHTMLContains(name)) return;
   for (const auto& element : document->scripts()) {
     if (IsTag(element, {"A", "IMG", "SCRIPT"})) {
       std::string attribute = "src";
@@ -340,8 +335,9 @@ void clsIEBrowser::ScanImages(const platform::DocumentPtr& document) {
   }
 
   // A walk of this window started while this one lets messages run shares the sets and drops
-  // them when it ends; this walk keeps its own share and puts them back, so it neither loses its
-  // candidates nor works on sets that are gone.
+  // them when it ends; this walk keeps its own share and puts them back, so it never works on sets
+  // that are gone. The sets stay the window's, though: candidates this walk recorded before the
+  // other one ended were taken out (and looked for in its document) by that walk, not this one.
   std::shared_ptr<store::clsXMLrecordset> setA = floatSetA, setB = floatSetB;
   for (const auto& image : images) {
     currentImage = image;
@@ -395,9 +391,10 @@ void clsIEBrowser::TrackImageContainers(const platform::ElementPtr& image) {
   }
   while (IsTag(current, {"DIV", "IFRAME"})) {
     RecordFloatCandidate(current);
-    // The previous element beside it (text and comments between are passed over), or its parent.
-    platform::ElementPtr next = PreviousElement(current);
-    if (!next) next = current->parentElement();
+    // The node before it, which must itself be a layer for the climb to go on; only a layer that
+    // comes first climbs to its parent.
+    platform::ElementPtr before = current->previousSibling();
+    platform::ElementPtr next = before ? AsElement(before) : current->parentElement();
     if (!next || GetAttributeText(next, "id", "", 0).empty() || !IsTag(next, {"DIV", "IFRAME"}) ||
         !next->getElementsByTagName("IMG").empty())
       break;

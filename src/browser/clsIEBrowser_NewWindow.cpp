@@ -154,7 +154,7 @@ void clsIEBrowser::NewWindow2(platform::NewWindow2Args& args) {
       // Without a focus query the browser window must be the one in front: its caption, without
       // the browser's name, begins the page's title.
       std::string caption = ctx_.host.WindowTitle(p.windows.foreground());
-      auto ie = ctx_.Utilities();
+      auto ie = ctx_.utilities();
       std::string suffix = " - " + IEWindowTitle(ie);
       if (caption.size() >= suffix.size() &&
           text::iequals(std::string_view(caption).substr(caption.size() - suffix.size()), suffix))
@@ -348,7 +348,7 @@ void clsIEBrowser::CAllow(std::string& link) {
 
   // 5. A window of the browser this program started itself is accepted.
   if (st.launchedBrowserPid != 0) {
-    IEUtilities ie = ctx_.Utilities();
+    IEUtilities ie = ctx_.utilities();
     if (FindProcessWindow(ie, static_cast<platform::ProcessId>(st.launchedBrowserPid), IEhwnd) != 0) {
       if (m_shvIE && m_shvIE->readyState() > platform::kUninitialized) st.launchedBrowserPid = 0;
       return;

@@ -50,14 +50,23 @@ std::string FileNameOf(const std::string& address) {
   return text::toLower(a.substr(slash + 1));
 }
 
-// The refresh goes to the same page when the target, scheme aside, is the page's own address or
-// that address with only a query or a fragment after it.
-bool SamePage(const std::string& pageAddress, const std::string& target) {
+// The refresh stays on the page when the target, scheme aside, begins with the page's own address.
+// A target written relative to the page always begins so once resolved ("next.html" from
+// "http://h/d/" is "http://h/d/next.html"): it stays only when what follows is no more than a query
+// or a fragment.
+bool SamePage(const std::string& pageAddress, const std::string& target, bool relative) {
   std::string page = StripScheme(pageAddress);
   std::string to = StripScheme(target);
   if (!text::startsWith(to, page)) return false;
+  if (!relative || page.empty()) return true;
   std::string after = to.substr(page.size());
-  return after.empty() || after[0] == '?' || after[0] == '#' || (page.empty());
+  return after.empty() || after[0] == '?' || after[0] == '#';
+}
+
+// Where a page may send its window on its own: web addresses only. A refresh to file:, javascript:
+// or the browser's own pages is the page's business, never a navigation the program starts for it.
+bool IsWebTarget(const std::string& target) {
+  return text::istartsWith(target, "http://") || text::istartsWith(target, "https://");
 }
 
 // The element's innerHTML is empty: it holds nothing, or only empty text. Asked without writing
@@ -114,7 +123,9 @@ void clsIEBrowser::ScanScriptsBody(const platform::DocumentPtr& document) {
         target = CleanRefreshTarget(target);
         // A target given relative to the page is completed as a browser does: against the page's
         // own address.
-        if (!text::istartsWith(target, "htt")) target = ResolveAddress(location, target);
+        const bool relative = !text::istartsWith(target, "htt");
+        if (relative) target = ResolveAddress(location, target);
+        if (!IsWebTarget(target)) continue;
 
         const std::string browserUrl = m_shvIE ? m_shvIE->locationURL() : std::string();
         if (location == browserUrl || (browserUrl + "/") == previousStripped) {
@@ -128,7 +139,7 @@ void clsIEBrowser::ScanScriptsBody(const platform::DocumentPtr& document) {
         previousStripped = stripped;
         if (domain == stripped || domain + "/" == stripped) target = location;
 
-        if (SamePage(location, target)) continue;
+        if (SamePage(location, target, relative)) continue;
         if (meta->readyState() != "complete") continue;
 
         // The frame the page sits in, so the target loads where the page was.
@@ -209,12 +220,14 @@ void clsIEBrowser::ScanScriptsBody(const platform::DocumentPtr& document) {
       checkBodyHandlers(script);
       std::string event = text::toLower(script->property("event").value_or(""));
       if (event == "onunload" || event == "onload" || event == "onbeforeunload" || event == "onclick") {
-        std::string code = script->property("text").value_or("");
-        CheckMessageBoxHandler(code, script, document, code);
+        const std::string source = script->property("text").value_or("");
+        std::string code = source;
+        CheckMessageBoxHandler(source, script, document, code);
       }
     }
   }
-  // The body's handlers are the page's own: they are looked at even on a page without scripts.
+  // The body's handlers are the page's own: a page without any script element would otherwise keep
+  // an onload alert that the same page with one script loses.
   if (scripts.empty() && Enabled(state::kMsgBox)) checkBodyHandlers(nullptr);
 }
 
@@ -359,7 +372,10 @@ bool clsIEBrowser::CheckMessageBoxHandler(const std::string& handlerName, const 
       if (text::contains(code, m)) return true;
     return false;
   };
-  bool suspicious = has({"prompt(", "alert(", "confirm(", "MsgBox", "setHomePage("});
+  // The code itself raises a box (or sets the home page), as against only calling a function the
+  // script mentions.
+  const bool raises = has({"prompt(", "alert(", "confirm(", "MsgBox", "setHomePage("});
+  bool suspicious = raises;
   const std::string elementText = element ? element->property("text").value_or("") : std::string();
   const std::string event = element ? element->property("event").value_or("") : std::string();
   if (!suspicious && element) {
@@ -390,8 +406,10 @@ bool clsIEBrowser::CheckMessageBoxHandler(const std::string& handlerName, const 
   if (!suspicious) return false;
   if (ctx_.Allowed(document->locationHref(), document->domain(), "Block", "5^" + code) == kAllowedByRule) return false;
   ShowActionStatus(state::kMsgBox, m_shvIE);
-  // A script bound to the event is the handler itself: it goes with what it raises.
-  if (element && !event.empty() && (event == code || handlerName == elementText)) {
+  // A script bound to an event is the handler itself: when its own text raises the box, counting it
+  // and learning the rule while leaving it in the page would report a removal that never happened.
+  const bool ownTextRaises = raises && handlerName == elementText;
+  if (element && !event.empty() && (event == code || ownTextRaises)) {
     if (element->tagName() == "A") element->setProperty(handlerName, "junk");
     else if (document->readyState() != "loading") element->removeNode(true);
   }

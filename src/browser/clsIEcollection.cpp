@@ -106,7 +106,7 @@ bool clsIEcollection::Add(const std::shared_ptr<platform::IWebBrowser>& browser,
   std::int32_t loadState = browser->readyState();
 
   // The address the window is loading, guessed from its title; usually nothing is left of it.
-  IEUtilities ie = ctx_.Utilities();
+  IEUtilities ie = ctx_.utilities();
   const platform::WindowHandle hwnd = static_cast<platform::WindowHandle>(text::leadingNumber(key));
   std::string title = text::toLower(ctx_.host.WindowTitle(hwnd));
   // The caption is compared in lower case, so the browser's name is too.
@@ -246,7 +246,7 @@ void clsIEcollection::TrayActivity() {
 void clsIEcollection::ApplyHomePageLock() {
   state::AppState& s = ctx_.state;
   if (!s.homePageLock) return;
-  IEUtilities ie = ctx_.Utilities();
+  IEUtilities ie = ctx_.utilities();
   if (StripScheme(text::toLower(GetStartPage(ie))) != StripScheme(s.homePage)) SetStartPage(ie, s.homePage);
 }
 

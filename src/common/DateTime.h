@@ -50,7 +50,7 @@ class DateTime {
 
 // The number of minute boundaries passed from a to b (negative when b is earlier), as a date
 // difference in minutes counts them: 9:00:59 to 9:01:00 is 1, 9:00:00 to 9:00:59 is 0.
-constexpr std::int64_t MinutesBetween(DateTime a, DateTime b) {
+constexpr std::int64_t minutesBetween(DateTime a, DateTime b) {
   auto floorDiv = [](std::int64_t v, std::int64_t d) { return v >= 0 ? v / d : -((-v + d - 1) / d); };
   return floorDiv(b.ms(), 60000) - floorDiv(a.ms(), 60000);
 }

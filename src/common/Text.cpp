@@ -96,25 +96,33 @@ std::string trimAtNull(std::string_view s) {
 }
 
 double leadingNumber(std::string_view s) {
+  // Blanks count for nothing anywhere in the number ("- 5" is -5, "1 20px" is 120), as in the
+  // values people and pages write.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::string num;
   std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  std::size_t start = i;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  bool digits = false;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+  auto skipBlanks = [&] {
+    while (i < s.size() && blank(s[i])) ++i;
+  };
+  skipBlanks();
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') num.push_back('-');
     ++i;
-    digits = true;
   }
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-      ++i;
+  bool digits = false, point = false;
+  for (skipBlanks(); i < s.size(); skipBlanks()) {
+    const char c = s[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
       digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
     }
+    num.push_back(c);
+    ++i;
   }
   if (!digits) return 0.0;
-  std::string num(s.substr(start, i - start));
-  if (!num.empty() && num[0] == '+') num.erase(0, 1);
   return std::strtod(num.c_str(), nullptr);
 }
 

@@ -31,8 +31,9 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep);
 // The text before the first NUL, or the whole text.
 std::string trimAtNull(std::string_view s);
 
-// Leading number of a text, like a lenient numeric read: optional blanks, sign, digits,
-// optional fraction. "12abc" -> 12, "abc" -> 0, "" -> 0.
+// Leading number of a text, like a lenient numeric read: sign, digits, optional fraction, with
+// blanks (spaces, tabs, line breaks) anywhere ignored. "12abc" -> 12, "1 20px" -> 120,
+// "- 5" -> -5, "abc" -> 0, "" -> 0.
 double leadingNumber(std::string_view s);
 // Whole-text integer read; nullopt unless the (trimmed) text is an integer that fits 32 bits.
 std::optional<std::int32_t> toInt32(std::string_view s);

@@ -31,9 +31,9 @@ class ISettingsApplication {
   // True when protection is off, else AskPassword with no text.
   virtual bool CheckPassword() = 0;
   // The guarded "Enable/Disable" command; false when refused or impossible.
-  virtual bool ToggleEnabled() = 0;
+  virtual bool toggleEnabled() = 0;
   // The guarded "Offending Content Control" command.
-  virtual bool ToggleContentFilter() = 0;
+  virtual bool toggleContentFilter() = 0;
 };
 
 // Where no settings application is present: the documents change no flag and no command runs.
@@ -57,8 +57,8 @@ class NullSettingsApplication : public ISettingsApplication {
   }
   bool AskPassword(const std::string&) override { return state_.passwordGiven; }
   bool CheckPassword() override { return !state_.passwordProtection || AskPassword(""); }
-  bool ToggleEnabled() override { return false; }
-  bool ToggleContentFilter() override { return false; }
+  bool toggleEnabled() override { return false; }
+  bool toggleContentFilter() override { return false; }
 
  private:
   state::AppState& state_;

@@ -58,7 +58,7 @@ bool SettingsApplication::ApplyDocument(const std::string& name, bool applyNow) 
   xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
   if (!root) return true;
   // Known by its root element, whatever the collection calls it.
-  const std::string document = store::NodeName(root);
+  const std::string document = store::nodeName(root);
   if (document == "cookiecontrol") {
     // A "save" from the configuration window cleans the cookies itself once it is done.
     if (applyNow && !state_.settingsSaving && host_.cleaning) host_.cleaning().CleanCookies(false);
@@ -70,9 +70,9 @@ bool SettingsApplication::ApplyDocument(const std::string& name, bool applyNow) 
 bool SettingsApplication::walk(xmlNode* node, bool applyNow, std::string_view document) {
   for (xmlNode* c = node->children; c; c = c->next) {
     if (c->type != XML_ELEMENT_NODE) continue;
-    if (store::FirstElementChild(c)) {
+    if (store::firstElementChild(c)) {
       if (!walk(c, applyNow, document)) return false;
-    } else if (!ApplySetting(store::NodeName(c), store::NodeText(c), applyNow, document)) {
+    } else if (!ApplySetting(store::nodeName(c), store::nodeText(c), applyNow, document)) {
       return false;
     }
   }
@@ -123,17 +123,17 @@ bool SettingsApplication::ApplySetting(std::string_view key, std::string_view va
   if (document == "configure") {
     bool ok = true;
     if (applyNow && key == "enabled") {
-      if (on != state_.enabled) ok = ToggleEnabled();
+      if (on != state_.enabled) ok = toggleEnabled();
     } else if (applyNow && key == "crunch_cookies") {
       if (on != state_.crunchCookies) ok = ChangeCrunch();
     } else if (applyNow && key == "block_offending_content") {
-      if (on != state_.blockOffendingContent) ok = ToggleContentFilter();
+      if (on != state_.blockOffendingContent) ok = toggleContentFilter();
     } else if (int kind = annoyanceOf(state_, key); applyNow && kind >= 0) {
       // A refusal keeps this kind as it was and the other keys still apply. The document takes the
       // kept value back: the Apply goes on to save the documents and load them again, which would
       // otherwise switch the kind without the password.
       bool& flag = state_.annoyances[static_cast<std::size_t>(kind)].enabled;
-      if (on != flag && !ToggleAnnoyance(kind))
+      if (on != flag && !toggleAnnoyance(kind))
         if (store::clsXMLdom* d = documents_.GetXMLDoc(std::string(document))) d->value(key, flag ? "-1" : "0");
     } else {
       applySettingFlags(state_, document, key, value, flagHooks());
@@ -199,7 +199,7 @@ bool SettingsApplication::CheckPassword() { return !state_.passwordProtection ||
 
 // --- The guarded commands ----------------------------------------------------------------------
 
-bool SettingsApplication::ToggleEnabled() {
+bool SettingsApplication::toggleEnabled() {
   if (!state_.ie6OrLater) {
     p_.dialogs.messageBox(
         {state::kAppTitle, kNeedsBrowser6, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 0});
@@ -216,14 +216,14 @@ bool SettingsApplication::ToggleEnabled() {
   return true;
 }
 
-bool SettingsApplication::ToggleContentFilter() {
+bool SettingsApplication::toggleContentFilter() {
   if (!CheckAccess(state::kMnuOffending, "Offending Content Control")) return false;
   state_.blockOffendingContent = !state_.blockOffendingContent;
   if (host_.changeCommand) host_.changeCommand(std::string("cc,") + (state_.showContentControl ? "True" : "False"));
   return true;
 }
 
-bool SettingsApplication::ToggleAnnoyance(int index) {
+bool SettingsApplication::toggleAnnoyance(int index) {
   if (index < 0 || index >= state::kAnnoyanceCount) return false;
   auto& kind = state_.annoyances[static_cast<std::size_t>(index)];
   if (!CheckAccess(state::kMnuStats, kind.label)) return false;

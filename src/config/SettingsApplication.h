@@ -79,8 +79,8 @@ class SettingsApplication : public ISettingsApplication {
   bool CheckAccess(int index, const std::string& title) override;
   bool AskPassword(const std::string& text) override;
   bool CheckPassword() override;
-  bool ToggleEnabled() override;
-  bool ToggleContentFilter() override;
+  bool toggleEnabled() override;
+  bool toggleContentFilter() override;
 
   // One key of one document; false only when the guarded command of `enabled`, `crunch_cookies`
   // or `block_offending_content` was refused.
@@ -90,7 +90,7 @@ class SettingsApplication : public ISettingsApplication {
   // Switches cookie crunching on or off ("Crunch Cookies").
   bool ChangeCrunch();
   // Inverts the enable flag of one annoyance kind (guarded by its label).
-  bool ToggleAnnoyance(int index);
+  bool toggleAnnoyance(int index);
   // Saves every open document.
   void SaveAll();
 

@@ -76,7 +76,7 @@ void applySettingFlags(state::AppState& st, std::string_view document, std::stri
     else if (key == "exp_every_minutes") st.expEveryMinutes = n;
     else if (key == "dwn_block") st.dwnBlock = on;
     // Normalised whenever the document is applied, so downloads are held before the first login too.
-    else if (key == "dwn_ext") st.downloadExtensions = state::NormaliseDownloadExtensions(value);
+    else if (key == "dwn_ext") st.downloadExtensions = state::normaliseDownloadExtensions(value);
     for (int i = 0; i < state::kProtectedCommandCount; ++i)
       if (key == state::kProtectedCommandKeys[i]) st.protectedCommands[static_cast<std::size_t>(i)] = on;
     st.passwordRequired = st.passwordProtection && (st.expInternet || st.expWindows) &&
@@ -88,8 +88,8 @@ void applyDocumentFlags(state::AppState& st, std::string_view document, xmlNode*
   if (!node) return;
   for (xmlNode* c = node->children; c; c = c->next) {
     if (c->type != XML_ELEMENT_NODE) continue;
-    if (store::FirstElementChild(c)) applyDocumentFlags(st, document, c, hooks);
-    else applySettingFlags(st, document, store::NodeName(c), store::NodeText(c), hooks);
+    if (store::firstElementChild(c)) applyDocumentFlags(st, document, c, hooks);
+    else applySettingFlags(st, document, store::nodeName(c), store::nodeText(c), hooks);
   }
 }
 

@@ -36,7 +36,7 @@ void LoginDialog::Unload() {
   owner_.report.show("login", "unloaded");
 }
 
-void LoginDialog::Answer(bool ok) {
+void LoginDialog::answer(bool ok) {
   owner_.report.call(std::string("login answer ") + (ok ? "ok" : "cancel"));
   owner_.report.show("login", ok ? "answered OK" : "cancelled");
   if (owner_.onAnswer) owner_.onAnswer(ok);

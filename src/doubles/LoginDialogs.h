@@ -1,7 +1,7 @@
 #pragma once
 // The double of the browser-side password dialog and its factory: a dialog is shown, focused and
 // unloaded as its handler asks, telling each step (source "login"), and answered when the test or
-// the script calls Answer. onAnswer runs before the handler hears the answer (a scenario counts an
+// the script calls answer. onAnswer runs before the handler hears the answer (a scenario counts an
 // OK as a login at that moment).
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ class LoginDialog : public password::ILoginDialog {
   void Focus() override;
   void Unload() override;
   // The user answers: OK after a right password, or Cancel.
-  void Answer(bool ok);
+  void answer(bool ok);
   bool shown = false;
 
  private:

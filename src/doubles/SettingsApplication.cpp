@@ -33,15 +33,15 @@ bool SettingsApplication::CheckPassword() {
   return !programState.passwordProtection || AskPassword("");
 }
 
-bool SettingsApplication::ToggleEnabled() {
-  report.call("ToggleEnabled");
+bool SettingsApplication::toggleEnabled() {
+  report.call("toggleEnabled");
   report.show("settings", "Enable/Disable");
   programState.enabled = !programState.enabled;
   return true;
 }
 
-bool SettingsApplication::ToggleContentFilter() {
-  report.call("ToggleContentFilter");
+bool SettingsApplication::toggleContentFilter() {
+  report.call("toggleContentFilter");
   report.show("settings", "Offending Content Control");
   return true;
 }

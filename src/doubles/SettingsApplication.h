@@ -20,8 +20,8 @@ class SettingsApplication : public config::ISettingsApplication {
   bool CheckAccess(int index, const std::string& title) override;
   bool AskPassword(const std::string& text) override;
   bool CheckPassword() override;
-  bool ToggleEnabled() override;
-  bool ToggleContentFilter() override;
+  bool toggleEnabled() override;
+  bool toggleContentFilter() override;
 
   Report report;
   state::AppState& programState;

@@ -142,7 +142,7 @@ std::string basMain::StartPage() {
 
 void basMain::ReadStoredProtection() {
   sys_.ReadPlatform();
-  state_.userName = store::FileUserName(sys_.GetWIndowsLoginUserID());
+  state_.userName = store::fileUserName(sys_.GetWIndowsLoginUserID());
   col_.Context().platformClass = state_.platformClass;
   col_.SetUserName(state_.userName);
   store::clsXMLdom probe(col_.Context());
@@ -150,9 +150,9 @@ void basMain::ReadStoredProtection() {
   if (path.empty()) return;
   auto content = p_.files.readFile(path, store::kMaxDocumentBytes);
   if (!content) return;
-  store::XmlDocPtr doc = store::ParseXml(*content);
+  store::XmlDocPtr doc = store::parseXml(*content);
   if (!doc) return;
-  auto value = [&](const char* tag) { return isTrue(store::NodeText(store::FindFirstElement(doc.get(), tag))); };
+  auto value = [&](const char* tag) { return isTrue(store::nodeText(store::findFirstElement(doc.get(), tag))); };
   state_.passwordProtection = value("pcenable");
   for (int i = 0; i < kProtectedCommandCount; ++i)
     state_.protectedCommands[static_cast<std::size_t>(i)] = value(kProtectedCommandKeys[i]);
@@ -181,7 +181,7 @@ void basMain::LoadSettings(bool useDefaults) {
   InitSettings(useDefaults);
 
   std::string sound =
-      store::JoinPath(store::JoinPath(p_.folders.programFolder(), "Sound"), std::string(kAppTitle) + ".wav");
+      store::joinPath(store::joinPath(p_.folders.programFolder(), "Sound"), std::string(kAppTitle) + ".wav");
   if (!p_.files.exists(sound)) sound.clear();
   state_.soundPath = sound;
   if (!sound.empty() && state_.playSound) sys_.PlayWavFile(sound, true);
@@ -199,7 +199,7 @@ void basMain::LoadSettings(bool useDefaults) {
 void basMain::InitSettings(bool useDefaults) {
   // 1-2. Platform and user.
   sys_.ReadPlatform();
-  state_.userName = store::FileUserName(sys_.GetWIndowsLoginUserID());
+  state_.userName = store::fileUserName(sys_.GetWIndowsLoginUserID());
   col_.Context().platformClass = state_.platformClass;
   col_.SetUserName(state_.userName);
 
@@ -209,7 +209,7 @@ void basMain::InitSettings(bool useDefaults) {
 
   // 4. Settings root and the tray switch.
   std::string allUsers = store::AppData_Get(p_.folders, p_.files, state_.platformClass, true);
-  state_.showInTray = store::ChooseSettingsRoot(reg_, p_.files, state_.platformClass, allUsers);
+  state_.showInTray = store::chooseSettingsRoot(reg_, p_.files, state_.platformClass, allUsers);
 
   // 5. The eight documents. A data folder that is not the user's own is not used, and the user
   // is told why nothing will be kept.

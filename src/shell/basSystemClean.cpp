@@ -22,7 +22,7 @@ void basSystemClean::CleanHistory() {
   trace_.deletehist();
 }
 
-void basSystemClean::recreateKey(const char* key, const char* procedure) {
+void basSystemClean::RecreateKey(const char* key, const char* procedure) {
   // What the key held is what the user sees cleaned.
   auto removed = static_cast<std::int32_t>(p_.registry.valueNames(RegRoot::CurrentUser, key).size());
   try {
@@ -35,9 +35,9 @@ void basSystemClean::recreateKey(const char* key, const char* procedure) {
     state_.cleanedItems += removed;
 }
 
-void basSystemClean::CleanSearchHistory() { recreateKey(kSearchHistoryKey, "CleanSearchHistory"); }
+void basSystemClean::CleanSearchHistory() { RecreateKey(kSearchHistoryKey, "CleanSearchHistory"); }
 
-void basSystemClean::CleanTypedAddresses() { recreateKey(kTypedUrlsKey, "CleanTypedAddresses"); }
+void basSystemClean::CleanTypedAddresses() { RecreateKey(kTypedUrlsKey, "CleanTypedAddresses"); }
 
 std::int32_t basSystemClean::RemoveSelected(store::clsXMLrecordset& rs, const std::string& filter) {
   rs.Filter(filter);

@@ -48,7 +48,7 @@ class basSystemClean {
     ~Cleaning() { state.cleaning = false; }
     AppState& state;
   };
-  void recreateKey(const char* key, const char* procedure);
+  void RecreateKey(const char* key, const char* procedure);
   // Removes the records of a filter; the number removed.
   static std::int32_t RemoveSelected(store::clsXMLrecordset& rs, const std::string& filter);
 

@@ -112,7 +112,7 @@ void frmMM::Form_QueryUnload() { program_.ShutDown(); }
 void frmMM::StartUpdater() {
   AppState& s = program_.State();
   std::string folder = p_.folders.programFolder();
-  std::string updater = store::JoinPath(folder, kUpdaterFile);
+  std::string updater = store::joinPath(folder, kUpdaterFile);
   std::string folderWithSeparator = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   std::string argument = "Vornex," + folderWithSeparator + "," + std::to_string(kVersionMajor) + "." +
                          std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision) + "," +

@@ -76,7 +76,7 @@ void frmMM::RunCommands() {
     } else if (name == "cleantemp" || name == "clean") {
       CleanCommand(argument, name == "cleantemp");
     } else if (name == "enable") {
-      program_.Settings().ToggleEnabled();
+      program_.Settings().toggleEnabled();
       program_.AddTrayIcon(false);
       name += std::string(",") + (s.enabled ? "True" : "False");
     } else if (name == "exit") {
@@ -113,8 +113,8 @@ void frmMM::CleanCommand(const std::string& fileName, bool tempFolder) {
     return;
   }
   auto& cleaning = program_.Cleaning();
-  auto content = p_.files.readFile(store::JoinPath(p_.folders.tempFolder(), fileName), store::kMaxDocumentBytes);
-  store::XmlDocPtr settings = content ? store::ParseXml(*content) : nullptr;
+  auto content = p_.files.readFile(store::joinPath(p_.folders.tempFolder(), fileName), store::kMaxDocumentBytes);
+  store::XmlDocPtr settings = content ? store::parseXml(*content) : nullptr;
   if (!settings) {
     reportError("CleanCommand", kModule, "the settings file can't be read: " + fileName);
   } else if (tempFolder) {

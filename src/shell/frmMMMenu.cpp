@@ -118,7 +118,7 @@ void frmMM::MenuClick(const std::string& name) {
     }
   } else if (name == "mnuHelp") {
     program_.System().MouseClick();
-    program_.System().run_program(store::JoinPath(p_.folders.programFolder(), kHelpFile));
+    program_.System().run_program(store::joinPath(p_.folders.programFolder(), kHelpFile));
   } else if (name == "mnuRequirePassword") {
     if (s.passwordProtection && !settings.AskPassword("access Password Protect")) return;
     RequestPage("cmdpasswordcontrol");
@@ -127,14 +127,14 @@ void frmMM::MenuClick(const std::string& name) {
   } else if (name == "mnuCookieViewer") {
     if (settings.CheckAccess(kMnuCookieControl, "Cookie Control")) RequestPage("cmdcookiecontrol");
   } else if (name == "mnuContentViewer") {
-    if (settings.ToggleContentFilter()) RequestPage("cmdoffendingwords");
+    if (settings.toggleContentFilter()) RequestPage("cmdoffendingwords");
   } else if (name == "mnuTrayExit") {
     if (settings.CheckAccess(kMnuExit, "Exit")) {
       s.exitRequested = true;
       StartEvent();
     }
   } else if (name == "mnuEnabled") {
-    settings.ToggleEnabled();
+    settings.toggleEnabled();
   } else if (name == "mnuRestore") {
     configureRequested = true;
     StartEvent();

@@ -10,7 +10,7 @@
 
 namespace vornex::state {
 
-inline std::string NormaliseDownloadExtensions(std::string_view dwnExt) {
+inline std::string normaliseDownloadExtensions(std::string_view dwnExt) {
   std::string s = text::replaceAll(dwnExt, "\r\n", " ");
   s = text::replaceAll(s, "\r", " ");
   s = text::replaceAll(s, "\n", " ");

@@ -5,13 +5,13 @@
 
 namespace vornex::store {
 
-std::string FileUserName(std::string_view loginName) {
+std::string fileUserName(std::string_view loginName) {
   std::string name = text::trimAtNull(loginName);
   if (name.size() > 260) name.resize(260);
   return name.empty() ? std::string("anyuser") : name;
 }
 
-std::string JoinPath(const std::string& folder, std::string_view name) {
+std::string joinPath(const std::string& folder, std::string_view name) {
   if (folder.empty() || folder.back() == '/') return folder + std::string(name);
   return folder + "/" + std::string(name);
 }
@@ -22,7 +22,7 @@ std::string AppData_Get(const platform::IFolders& folders, platform::IFiles& fil
   if (platformClass == 2) {
     std::string special = folders.specialFolder(allUsers ? platform::kCommonAppData : platform::kLocalAppData);
     if (!special.empty()) {
-      std::string folder = JoinPath(special, kAppTitle);
+      std::string folder = joinPath(special, kAppTitle);
       if (allUsers) {
         if (!files.isFolder(folder) && !files.createFolder(folder, false))
           reportError("AppData_Get", "basFolders", "cannot create " + folder);

@@ -20,7 +20,7 @@ inline constexpr std::size_t kMaxDocumentBytes = 8u * 1024 * 1024;
 
 // The user part of the document file names: the login name up to its first NUL and at most 260
 // characters long, or "anyuser" when the name can't be read.
-std::string FileUserName(std::string_view loginName);
+std::string fileUserName(std::string_view loginName);
 
 // The per-user (allUsers false) or all-users application-data folder followed by the application
 // title, created when missing, on platform class 2; on older classes, or when the desktop has no
@@ -31,6 +31,6 @@ std::string AppData_Get(const platform::IFolders& folders, platform::IFiles& fil
                         std::string* problem = nullptr);
 
 // folder + separator (only when the folder does not already end with one) + name.
-std::string JoinPath(const std::string& folder, std::string_view name);
+std::string joinPath(const std::string& folder, std::string_view name);
 
 }  // namespace vornex::store

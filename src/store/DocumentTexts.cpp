@@ -60,7 +60,7 @@ std::string cdataText(std::string_view raw) {
 
 }  // namespace
 
-std::string BrowsersXml(const std::vector<BrowserEntry>& entries) {
+std::string browsersXml(const std::vector<BrowserEntry>& entries) {
   std::string out(kLatin1Declaration);
   out += "<browsers>";
   for (const BrowserEntry& e : entries)

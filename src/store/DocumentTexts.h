@@ -35,6 +35,6 @@ struct BrowserEntry {
 // characters in a site are escaped, a "]]>" in an address is split across two CDATA sections, a
 // character outside ASCII becomes a character reference (so the Latin-1 declaration holds), and a
 // character XML can't carry becomes a blank.
-std::string BrowsersXml(const std::vector<BrowserEntry>& entries);
+std::string browsersXml(const std::vector<BrowserEntry>& entries);
 
 }  // namespace vornex::store

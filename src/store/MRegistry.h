@@ -53,8 +53,8 @@ class SettingText {
 
 class MRegistry {
  public:
-  MRegistry(platform::IRegistry& registry, SettingsRoot& root, std::string vendorKey = VendorKey())
-      : registry_(registry), root_(root), vendorKey_(std::move(vendorKey)) {}
+  MRegistry(platform::IRegistry& registry, SettingsRoot& root, std::string vendor = vendorKey())
+      : registry_(registry), root_(root), vendorKey_(std::move(vendor)) {}
 
   SettingsRoot& Root() { return root_; }
   const SettingsRoot& Root() const { return root_; }

@@ -46,7 +46,7 @@ std::string stringValue(const xmlNode* n) {
   if (c == nullptr) return {};
   if (c->next == nullptr && c->type == XML_TEXT_NODE)
     return c->content != nullptr ? std::string(reinterpret_cast<const char*>(c->content)) : std::string();
-  return NodeText(n);
+  return nodeText(n);
 }
 
 constexpr std::size_t kBlock = 128;

@@ -239,11 +239,11 @@ void RecordQuery::clear() {
   joined.clear();
 }
 
-bool ParseRecordQuery(std::string_view expression, RecordQuery& into) { return Parser(expression).run(into); }
+bool parseRecordQuery(std::string_view expression, RecordQuery& into) { return Parser(expression).run(into); }
 
-std::optional<RecordQuery> ParseRecordQuery(std::string_view expression) {
+std::optional<RecordQuery> parseRecordQuery(std::string_view expression) {
   RecordQuery q;
-  if (!ParseRecordQuery(expression, q)) return std::nullopt;
+  if (!parseRecordQuery(expression, q)) return std::nullopt;
   return q;
 }
 

@@ -43,8 +43,8 @@ struct RecordQuery {
 
 // Reads an expression; nullopt when it is not one of the shapes above. The views point into
 // `expression`, which must outlive the result.
-std::optional<RecordQuery> ParseRecordQuery(std::string_view expression);
+std::optional<RecordQuery> parseRecordQuery(std::string_view expression);
 // The same into a query kept for reuse (its buffers stay); false when it is not one of the shapes.
-bool ParseRecordQuery(std::string_view expression, RecordQuery& into);
+bool parseRecordQuery(std::string_view expression, RecordQuery& into);
 
 }  // namespace vornex::store

@@ -34,7 +34,7 @@ bool RecordQueryCache::parse(std::string_view expression, RecordQuery& into) {
     const char c = expression[i];
     const std::size_t end = expression.find(c, i + 1);
     // An unclosed literal: not a shape of ours, which the reader tells at once.
-    if (end == npos) return ParseRecordQuery(expression, into);
+    if (end == npos) return parseRecordQuery(expression, into);
     skeleton_.append(expression.substr(from, i + 1 - from));
     literals_.emplace_back(i + 1, end - i - 1);
     from = end;
@@ -48,7 +48,7 @@ bool RecordQueryCache::parse(std::string_view expression, RecordQuery& into) {
     if (shapes_.size() >= kMaxShapes) shapes_.clear();
     auto shape = std::make_unique<Shape>();
     shape->text = skeleton_;
-    shape->known = ParseRecordQuery(shape->text, shape->query);
+    shape->known = parseRecordQuery(shape->text, shape->query);
     if (shape->known) {
       // Each literal of the shape is empty and sits between its quotes: a term's value is the
       // literal that starts where the term's value does.
@@ -78,7 +78,7 @@ bool RecordQueryCache::parse(std::string_view expression, RecordQuery& into) {
   }
   const Shape& s = *it->second;
   if (!s.known) return false;
-  if (s.readInFull) return ParseRecordQuery(expression, into);
+  if (s.readInFull) return parseRecordQuery(expression, into);
   into.clear();
   into.root = s.query.root;
   into.record = s.query.record;

@@ -28,7 +28,7 @@ class RecordQueryCache {
   RecordQueryCache(const RecordQueryCache&) = delete;
   RecordQueryCache& operator=(const RecordQueryCache&) = delete;
 
-  // As ParseRecordQuery: false when the text is not one of the shapes. The query's values point
+  // As parseRecordQuery: false when the text is not one of the shapes. The query's values point
   // into `expression`, its names into the cache; both must outlive the query's use.
   bool parse(std::string_view expression, RecordQuery& into);
 

@@ -13,7 +13,7 @@
 
 namespace vornex::store {
 
-std::string VendorKey() { return LoadResString(kStrVendorWebSite); }
+std::string vendorKey() { return LoadResString(kStrVendorWebSite); }
 using platform::RegRoot;
 
 namespace {
@@ -40,18 +40,18 @@ void step(const char* what, F&& f) {
   try {
     f();
   } catch (const RegistryError& e) {
-    reportError("ChooseSettingsRoot", "SettingsRoot", std::string(what) + ": " + e.what());
+    reportError("chooseSettingsRoot", "SettingsRoot", std::string(what) + ": " + e.what());
   }
 }
 
 }  // namespace
 
-std::string IniMarkerPath(const std::string& allUsersDataFolder) {
+std::string iniMarkerPath(const std::string& allUsersDataFolder) {
   if (allUsersDataFolder.empty()) return {};
-  return JoinPath(allUsersDataFolder, std::string(kAppTitle) + ".ini");
+  return joinPath(allUsersDataFolder, std::string(kAppTitle) + ".ini");
 }
 
-bool ChooseSettingsRoot(MRegistry& reg, const platform::IFiles& files, int platformClass,
+bool chooseSettingsRoot(MRegistry& reg, const platform::IFiles& files, int platformClass,
                         const std::string& allUsersDataFolder) {
   const std::string app(kSettingsAppName);
   SettingsRoot& root = reg.Root();
@@ -82,7 +82,7 @@ bool ChooseSettingsRoot(MRegistry& reg, const platform::IFiles& files, int platf
     std::string userReset = reg.ReadSetting(app, "Settings", "Reset", "0", false);
     auto c = stampOf(chosenReset), u = stampOf(userReset);
     if (!c || !u) {
-      reportError("ChooseSettingsRoot", "SettingsRoot", "a reset stamp is not a date");
+      reportError("chooseSettingsRoot", "SettingsRoot", "a reset stamp is not a date");
       return;
     }
     if (u->wholeSeconds() < c->wholeSeconds()) reg.WriteSetting(app, "Settings", "Reset", chosenReset, false);
@@ -99,7 +99,7 @@ bool ChooseSettingsRoot(MRegistry& reg, const platform::IFiles& files, int platf
       if (all && *all) root.chosen = RegRoot::LocalMachine;
     });
     CINIFile ini;
-    ini.SetPath(IniMarkerPath(allUsersDataFolder));
+    ini.SetPath(iniMarkerPath(allUsersDataFolder));
     ini.SetSection("Settings");
     if (ini.Exists(files)) root.chosen = RegRoot::LocalMachine;
   }

@@ -17,7 +17,7 @@ namespace vornex::store {
 inline constexpr std::string_view kSettingsAppName = kAppTitle;
 // The vendor's key between "SOFTWARE" and the application name (the vendor's web-site name).
 // The vendor key of the settings paths: the vendor's web-site name (string table entry 106).
-std::string VendorKey();
+std::string vendorKey();
 
 struct SettingsRoot {
   platform::RegRoot chosen = platform::RegRoot::CurrentUser;
@@ -31,7 +31,7 @@ class MRegistry;
 
 // The machine-wide INI marker: <all-users application-data folder (AppData_Get)>/Ad Vornex.ini.
 // Only whether it exists matters.
-std::string IniMarkerPath(const std::string& allUsersDataFolder);
+std::string iniMarkerPath(const std::string& allUsersDataFolder);
 
 // Chooses the settings root at start-up, in order:
 //  1 current user, writable;
@@ -46,7 +46,7 @@ std::string IniMarkerPath(const std::string& allUsersDataFolder);
 //  7 "SystemTray" (from the machine root when that is chosen).
 // Each step that fails is skipped. Returns the tray switch read in step 7, for the caller to keep
 // in the program state (`showInTray`).
-bool ChooseSettingsRoot(MRegistry& registry, const platform::IFiles& files, int platformClass,
+bool chooseSettingsRoot(MRegistry& registry, const platform::IFiles& files, int platformClass,
                         const std::string& allUsersDataFolder);
 
 }  // namespace vornex::store

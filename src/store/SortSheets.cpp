@@ -27,12 +27,12 @@ struct TransformFree {
 
 }  // namespace
 
-XmlDocPtr ApplySortSheet(const xmlDoc* doc, std::string_view sheet, const std::string& sortorder,
+XmlDocPtr applySortSheet(const xmlDoc* doc, std::string_view sheet, const std::string& sortorder,
                          const std::string& sortfield) {
   if (doc == nullptr) return nullptr;
-  XmlDocPtr sheetDoc = ParseXml(clsXMLdom::LoadResourceXSL(sheet));
+  XmlDocPtr sheetDoc = parseXml(clsXMLdom::LoadResourceXSL(sheet));
   if (!sheetDoc) {
-    reportError("ApplySortSheet", "SortSheets", "no sort sheet " + std::string(sheet));
+    reportError("applySortSheet", "SortSheets", "no sort sheet " + std::string(sheet));
     return nullptr;
   }
   // The compiled sheet owns its document from here on.
@@ -42,8 +42,8 @@ XmlDocPtr ApplySortSheet(const xmlDoc* doc, std::string_view sheet, const std::s
 
   // Parameters are XPath expressions to the processor; ours are plain values, so each is given as
   // a string literal.
-  std::string order = XPathLiteral(sortorder);
-  std::string field = XPathLiteral(sortfield);
+  std::string order = xpathLiteral(sortorder);
+  std::string field = xpathLiteral(sortfield);
   const char* params[] = {"sortorder", order.c_str(), "sortfield", field.c_str(), nullptr};
 
   std::unique_ptr<xsltTransformContext, TransformFree> ctxt(
@@ -64,7 +64,7 @@ XmlDocPtr ApplySortSheet(const xmlDoc* doc, std::string_view sheet, const std::s
   XmlCharPtr mem(raw);
   result.reset();
   if (failed || !mem) return nullptr;
-  return ParseXml(std::string_view(reinterpret_cast<const char*>(mem.get()), static_cast<std::size_t>(size)));
+  return parseXml(std::string_view(reinterpret_cast<const char*>(mem.get()), static_cast<std::size_t>(size)));
 }
 
 }  // namespace vornex::store

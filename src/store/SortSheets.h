@@ -13,7 +13,7 @@ namespace vornex::store {
 // The root element of `doc` with its records sorted by the text of their child `sortfield`.
 // Null when the sheet is unknown or the transformation fails. The parameters are passed as
 // literal strings: no text in them is read as XPath.
-XmlDocPtr ApplySortSheet(const xmlDoc* doc, std::string_view sheet, const std::string& sortorder,
+XmlDocPtr applySortSheet(const xmlDoc* doc, std::string_view sheet, const std::string& sortorder,
                          const std::string& sortfield);
 
 }  // namespace vornex::store

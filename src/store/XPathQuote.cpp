@@ -13,7 +13,7 @@ void appendQuoted(std::string& out, std::string_view text, char quote) {
 
 }  // namespace
 
-void AppendXPathLiteral(std::string& out, std::string_view raw) {
+void appendXPathLiteral(std::string& out, std::string_view raw) {
   // A value is compared with what the documents hold, and they hold every text the way the store
   // writes it: with the characters XML can't carry (NUL among them) made blanks. The literal
   // stands for that same text, so a value finds the record it was stored as.
@@ -42,9 +42,9 @@ void AppendXPathLiteral(std::string& out, std::string_view raw) {
   out.push_back(')');
 }
 
-std::string XPathLiteral(std::string_view raw) {
+std::string xpathLiteral(std::string_view raw) {
   std::string out;
-  AppendXPathLiteral(out, raw);
+  appendXPathLiteral(out, raw);
   return out;
 }
 

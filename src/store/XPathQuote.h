@@ -12,8 +12,8 @@
 
 namespace vornex::store {
 
-std::string XPathLiteral(std::string_view text);
+std::string xpathLiteral(std::string_view text);
 // The same literal, added at the end of `out` (a filter built in one piece).
-void AppendXPathLiteral(std::string& out, std::string_view text);
+void appendXPathLiteral(std::string& out, std::string_view text);
 
 }  // namespace vornex::store

@@ -115,16 +115,16 @@ void XmlCharFree::operator()(xmlChar* s) const {
   if (s != nullptr) xmlFree(s);
 }
 
-XmlDocPtr ParseXml(std::string_view text, std::string* why) {
+XmlDocPtr parseXml(std::string_view text, std::string* why) {
   auto refuse = [why](const char* reason) {
     if (why != nullptr) *why = reason;
     return XmlDocPtr();
   };
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return refuse("too large");
-  // Each node of the tree takes 120 bytes (MaxXmlNodesFor). Refusing a text denser than our
+  // Each node of the tree takes 120 bytes (maxXmlNodesFor). Refusing a text denser than our
   // documents before it is built keeps what any document costs in proportion to its size.
   const Markup markup = measure(text);
-  if (markup.nodes > MaxXmlNodesFor(text.size())) return refuse("holds more elements than a document of its size");
+  if (markup.nodes > maxXmlNodesFor(text.size())) return refuse("holds more elements than a document of its size");
   if (markup.mostAttributes > kMaxXmlAttributes) return refuse("has an element with more attributes than any document");
   std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr));
   if (!ctxt) return refuse("out of memory");
@@ -167,12 +167,12 @@ XmlDocPtr ParseXml(std::string_view text, std::string* why) {
   return doc;
 }
 
-XmlDocPtr CopyXml(const xmlDoc* doc) {
+XmlDocPtr copyXml(const xmlDoc* doc) {
   if (doc == nullptr) return nullptr;
   return XmlDocPtr(xmlCopyDoc(const_cast<xmlDoc*>(doc), 1));
 }
 
-std::string XmlText(const xmlDoc* doc) {
+std::string xmlText(const xmlDoc* doc) {
   if (doc == nullptr) return {};
   if (doc->encoding != nullptr) {
     xmlChar* raw = nullptr;
@@ -189,19 +189,19 @@ std::string XmlText(const xmlDoc* doc) {
   return "<?xml version=\"" + version + "\"?>\n" + dumpUtf8(reinterpret_cast<const xmlNode*>(doc));
 }
 
-std::string NodeXml(const xmlNode* node) {
+std::string nodeXml(const xmlNode* node) {
   if (node == nullptr) return {};
   return dumpUtf8(node);
 }
 
-std::string NodeText(const xmlNode* node) {
+std::string nodeText(const xmlNode* node) {
   if (node == nullptr) return {};
   XmlCharPtr c(xmlNodeGetContent(node));
   if (!c) return {};
   return std::string(cstr(c.get()));
 }
 
-bool HasAnyText(const xmlNode* node) {
+bool hasAnyText(const xmlNode* node) {
   if (node == nullptr) return false;
   auto holdsText = [](const xmlNode* k) {
     return (k->type == XML_TEXT_NODE || k->type == XML_CDATA_SECTION_NODE) && k->content != nullptr &&
@@ -229,14 +229,14 @@ bool HasAnyText(const xmlNode* node) {
   return false;
 }
 
-xmlNode* FirstElementChild(const xmlNode* parent, const char* name) {
+xmlNode* firstElementChild(const xmlNode* parent, const char* name) {
   if (parent == nullptr) return nullptr;
   for (xmlNode* c = parent->children; c != nullptr; c = c->next)
     if (c->type == XML_ELEMENT_NODE && (name == nullptr || xmlStrEqual(c->name, xstr(name)))) return c;
   return nullptr;
 }
 
-xmlNode* FindFirstElement(const xmlDoc* doc, std::string_view name) {
+xmlNode* findFirstElement(const xmlDoc* doc, std::string_view name) {
   if (doc == nullptr) return nullptr;
   // Iterative pre-order walk: documents can be deep, the stack can't.
   const xmlNode* n = doc->children;
@@ -259,7 +259,7 @@ xmlNode* FindFirstElement(const xmlDoc* doc, std::string_view name) {
   return nullptr;
 }
 
-std::optional<std::vector<xmlNode*>> SelectNodes(xmlDoc* doc, const std::string& expression) {
+std::optional<std::vector<xmlNode*>> selectNodes(xmlDoc* doc, const std::string& expression) {
   // The library reads the expression up to its first NUL: whatever follows would silently drop out.
   if (doc == nullptr || expression.find('\0') != std::string::npos) return std::nullopt;
   std::unique_ptr<xmlXPathContext, XPathContextFree> ctxt(xmlXPathNewContext(doc));
@@ -281,7 +281,7 @@ std::optional<std::vector<xmlNode*>> SelectNodes(xmlDoc* doc, const std::string&
   return result;
 }
 
-std::string NodeName(const xmlNode* node) {
+std::string nodeName(const xmlNode* node) {
   if (node == nullptr || node->name == nullptr) return {};
   return cstr(node->name);
 }

@@ -68,7 +68,7 @@ bool isBlank(const std::string& s) {
 
 bool isBlankText(const xmlNode* n) {
   if (n == nullptr || n->type != XML_TEXT_NODE) return false;
-  return isBlank(NodeText(n));
+  return isBlank(nodeText(n));
 }
 
 // Appends a copy of a default element to parent. Where the file is indented, the copy goes before
@@ -105,14 +105,14 @@ clsXMLdom::clsXMLdom(const StoreContext& context) : context_(context), live_(emp
 std::string clsXMLdom::ComputeFilePath(const std::string& name) const {
   if (!isPersistent(name)) {
     std::string shared =
-        JoinPath(AppData_Get(context_.folders, context_.files, context_.platformClass, true), name + ".xml");
+        joinPath(AppData_Get(context_.folders, context_.files, context_.platformClass, true), name + ".xml");
     if (context_.files.exists(shared)) return shared;
   }
   std::string folder = AppData_Get(context_.folders, context_.files, context_.platformClass, false);
   // A folder that could not be used (it belongs to someone else): no file, the documents live in
   // memory for the run.
   if (folder.empty()) return {};
-  return JoinPath(folder, SafeUserPart(context_.userName) + "_" + name + ".xml");
+  return joinPath(folder, SafeUserPart(context_.userName) + "_" + name + ".xml");
 }
 
 void clsXMLdom::Open(const std::string& name, bool useDefaults) {
@@ -151,8 +151,8 @@ void clsXMLdom::Load(bool useDefaults) {
         whyNotUsed_ = tooLarge ? "larger than " + std::to_string(kMaxDocumentBytes) + " bytes" : "can't be read";
       }
     }
-    XmlDocPtr doc = text ? ParseXml(*text, &whyNotUsed_) : nullptr;
-    if (doc && HasAnyText(reinterpret_cast<xmlNode*>(doc.get()))) {
+    XmlDocPtr doc = text ? parseXml(*text, &whyNotUsed_) : nullptr;
+    if (doc && hasAnyText(reinterpret_cast<xmlNode*>(doc.get()))) {
       live_ = std::make_shared<LiveDocument>(std::move(doc));
       MergeDefaults();
       return;
@@ -177,7 +177,7 @@ void clsXMLdom::Load(bool useDefaults) {
 }
 
 void clsXMLdom::LoadDefaults(bool writeFile) {
-  XmlDocPtr doc = ParseXml(LoadResourceXML(name_));
+  XmlDocPtr doc = parseXml(LoadResourceXML(name_));
   if (!doc) {
     reportError("Load", kModule, "no built-in default for " + name_);
     return;
@@ -198,21 +198,21 @@ bool clsXMLdom::KeepAside(const std::string& reason) {
 }
 
 void clsXMLdom::MergeDefaults() {
-  XmlDocPtr defaults = ParseXml(LoadResourceXML(name_));
+  XmlDocPtr defaults = parseXml(LoadResourceXML(name_));
   xmlDoc* doc = live_->doc();
   xmlNode* root = xmlDocGetRootElement(doc);
   if (!defaults || root == nullptr) return;
 
   // Older ad-control files spelled the time field add_Time or Add_Time.
-  if (name_ == "adcontrol" && (FindFirstElement(doc, "add_Time") || FindFirstElement(doc, "Add_Time"))) {
+  if (name_ == "adcontrol" && (findFirstElement(doc, "add_Time") || findFirstElement(doc, "Add_Time"))) {
     for (xmlNode* rec = root->children; rec != nullptr; rec = rec->next) {
       if (rec->type != XML_ELEMENT_NODE || rec->children == nullptr) continue;
-      xmlNode* old = FirstElementChild(rec, "add_Time");
-      if (old == nullptr) old = FirstElementChild(rec, "Add_Time");
+      xmlNode* old = firstElementChild(rec, "add_Time");
+      if (old == nullptr) old = firstElementChild(rec, "Add_Time");
       if (old == nullptr) continue;
       xmlNode* fresh = xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>("add_time"), nullptr);
       if (fresh == nullptr) continue;
-      live_->setText(fresh, NodeText(old));
+      live_->setText(fresh, nodeText(old));
       xmlReplaceNode(old, fresh);
       live_->retire(old);
     }
@@ -222,24 +222,24 @@ void clsXMLdom::MergeDefaults() {
   if (defRoot == nullptr) return;
   for (xmlNode* s = defRoot->children; s != nullptr; s = s->next) {
     if (s->type != XML_ELEMENT_NODE) continue;
-    const std::string sName = NodeName(s);
-    if (FindFirstElement(doc, sName) == nullptr) {
+    const std::string sName = nodeName(s);
+    if (findFirstElement(doc, sName) == nullptr) {
       appendFromDefault(root, s);
       continue;
     }
     if (childNodeCount(s) <= 1) continue;
-    xmlNode* target = FirstElementChild(root, sName.c_str());
+    xmlNode* target = firstElementChild(root, sName.c_str());
     for (xmlNode* f = s->children; f != nullptr; f = f->next) {
-      if (f->type != XML_ELEMENT_NODE || FindFirstElement(doc, NodeName(f)) != nullptr) continue;
+      if (f->type != XML_ELEMENT_NODE || findFirstElement(doc, nodeName(f)) != nullptr) continue;
       if (target != nullptr) appendFromDefault(target, f);
     }
   }
 }
 
-std::string clsXMLdom::value(std::string_view tag) const { return NodeText(FindFirstElement(live_->doc(), tag)); }
+std::string clsXMLdom::value(std::string_view tag) const { return nodeText(findFirstElement(live_->doc(), tag)); }
 
 void clsXMLdom::value(std::string_view tag, const std::string& text) {
-  xmlNode* n = FindFirstElement(live_->doc(), tag);
+  xmlNode* n = findFirstElement(live_->doc(), tag);
   if (n != nullptr) live_->setText(n, text);
 }
 
@@ -254,7 +254,7 @@ std::string clsXMLdom::LoadResourceXSL(std::string_view name) {
 }
 
 void clsXMLdom::Snapshot() {
-  if (!snapshot_) snapshot_ = CopyXml(live_->doc());
+  if (!snapshot_) snapshot_ = copyXml(live_->doc());
 }
 
 void clsXMLdom::Rollback() {
@@ -282,7 +282,7 @@ bool clsXMLdom::Save(const std::string& path) {
     stillToKeepAside_.clear();
   }
   // The user's rules and settings (the password guard's among them) are no one else's to read.
-  if (!context_.files.writeFileAtomically(target, XmlText(live_->doc()), true)) {
+  if (!context_.files.writeFileAtomically(target, xmlText(live_->doc()), true)) {
     reportError("Save", kModule, "cannot write " + target);
     return false;
   }
@@ -290,7 +290,7 @@ bool clsXMLdom::Save(const std::string& path) {
 }
 
 void clsXMLdom::LoadDocument(const xmlDoc* doc) {
-  XmlDocPtr copy = CopyXml(doc);
+  XmlDocPtr copy = copyXml(doc);
   live_ = copy ? std::make_shared<LiveDocument>(std::move(copy)) : emptyDocument();
 }
 

@@ -20,9 +20,9 @@ std::int32_t saturate(std::int64_t v) {
 
 // The record name of the built-in default of a document: the first element under its root.
 std::string defaultRecordName(const std::string& documentName) {
-  XmlDocPtr d = ParseXml(clsXMLdom::LoadResourceXML(documentName));
+  XmlDocPtr d = parseXml(clsXMLdom::LoadResourceXML(documentName));
   if (!d) return {};
-  return NodeName(FirstElementChild(xmlDocGetRootElement(d.get())));
+  return nodeName(firstElementChild(xmlDocGetRootElement(d.get())));
 }
 
 }  // namespace
@@ -88,10 +88,10 @@ void clsXMLrecordset::InitRecordPath() {
   // or white space come before them.
   xmlNode* root = xmlDocGetRootElement(d->Document());
   if (root == nullptr) return;
-  std::string record = NodeName(FirstElementChild(root));
+  std::string record = nodeName(firstElementChild(root));
   // A list emptied of every record still filters by its record name.
   if (record.empty()) record = defaultRecordName(d->Name());
-  recordPath_ = NodeName(root) + "/" + (record.empty() ? std::string("*") : record);
+  recordPath_ = nodeName(root) + "/" + (record.empty() ? std::string("*") : record);
 }
 
 void clsXMLrecordset::SetCurrent(xmlNode* node) {
@@ -157,7 +157,7 @@ void clsXMLrecordset::Evaluate(const std::string& expression) {
       return;
     }
   }
-  auto found = SelectNodes(d->Document(), expression);
+  auto found = selectNodes(d->Document(), expression);
   if (!found) reportError("Filter", kModule, "not a valid filter: " + expression);
   // A filter that is not valid XPath selects nothing rather than keeping an older selection.
   Select(d->Live(), expression, found ? std::move(*found) : std::vector<xmlNode*>(), false);
@@ -199,13 +199,13 @@ void clsXMLrecordset::MovePrevious() {
 
 std::string clsXMLrecordset::GetField(std::string_view field) const {
   if (current_ == nullptr) return {};
-  return NodeText(FirstElementChild(current_, std::string(field).c_str()));
+  return nodeText(firstElementChild(current_, std::string(field).c_str()));
 }
 
 void clsXMLrecordset::SetField(std::string_view field, const std::string& value) {
   changed_ = true;
   if (current_ == nullptr) return;
-  xmlNode* child = FirstElementChild(current_, std::string(field).c_str());
+  xmlNode* child = firstElementChild(current_, std::string(field).c_str());
   if (child == nullptr) return;
   LiveDocument* owner = current_ == detached_.get() ? nullptr : (selection_ ? selection_->doc.get() : nullptr);
   setNodeText(child, value, owner);
@@ -214,7 +214,7 @@ void clsXMLrecordset::SetField(std::string_view field, const std::string& value)
 void clsXMLrecordset::AddMissingField(std::string_view field) {
   if (current_ == nullptr || field.empty()) return;
   const std::string name(field);
-  if (FirstElementChild(current_, name.c_str()) != nullptr) return;
+  if (firstElementChild(current_, name.c_str()) != nullptr) return;
   xmlNode* added = xmlNewDocNode(current_->doc, nullptr, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr);
   if (added == nullptr) return;
   // Indented like the record's other fields: the white space before its last field comes first.
@@ -238,7 +238,7 @@ void clsXMLrecordset::AddMissingField(std::string_view field) {
 }
 
 bool clsXMLrecordset::LoadTemplate() {
-  XmlDocPtr t = ParseXml(clsXMLdom::LoadResourceXML("_addnew_" + source_));
+  XmlDocPtr t = parseXml(clsXMLdom::LoadResourceXML("_addnew_" + source_));
   if (!t) {
     reportError("AddNew", kModule, "no add-new template for " + source_);
     return false;
@@ -269,7 +269,7 @@ void clsXMLrecordset::AddNew(std::string_view field, const std::string& value) {
   current_ = copy.get();
   detached_ = std::move(copy);
 
-  xmlNode* target = FirstElementChild(current_, std::string(field).c_str());
+  xmlNode* target = firstElementChild(current_, std::string(field).c_str());
   if (target == nullptr) return;  // the copy stays current, in no document
   setNodeText(target, value, nullptr);
 
@@ -290,7 +290,7 @@ bool clsXMLrecordset::Delete() {
   const std::string path = standalone_ ? expression : recordPath_;
   std::optional<std::vector<xmlNode*>> marked;
   if (useIndex_ && !standalone_) marked = doc->markedDeleted(path);
-  if (!marked) marked = SelectNodes(doc->doc(), path + "[@deleted = 'Yes']");
+  if (!marked) marked = selectNodes(doc->doc(), path + "[@deleted = 'Yes']");
   // The selection still holds the current record, so the records taken out stay valid until the
   // selection lets them go below.
   if (marked) doc->retireAll(*marked);
@@ -322,11 +322,11 @@ void clsXMLrecordset::Requery() {
   if (!standalone_ || !own_) return;
   std::string expression = selection_ ? selection_->expression : std::string();
   xmlNode* root = xmlDocGetRootElement(own_->doc());
-  xmlNode* first = FirstElementChild(root);
+  xmlNode* first = firstElementChild(root);
   std::vector<xmlNode*> records;
   for (xmlNode* n = first; n != nullptr; n = n->next)
     if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, first->name)) records.push_back(n);
-  if (expression.empty() && first != nullptr) expression = NodeName(root) + "/" + NodeName(first);
+  if (expression.empty() && first != nullptr) expression = nodeName(root) + "/" + nodeName(first);
   Select(own_, expression, std::move(records), false);
   position_ = 0;
   SetCurrent(At(0));
@@ -335,9 +335,9 @@ void clsXMLrecordset::Requery() {
 bool clsXMLrecordset::Contains(std::string_view text) const {
   // The current record answers first; a record that lacks the text does not end the search, so
   // a list walked to any record still finds an entry anywhere in its document.
-  if (current_ != nullptr && NodeXml(current_).find(text) != std::string::npos) return true;
+  if (current_ != nullptr && nodeXml(current_).find(text) != std::string::npos) return true;
   if (Bof()) return false;
-  return NodeXml(reinterpret_cast<const xmlNode*>(selection_->doc->doc())).find(text) != std::string::npos;
+  return nodeXml(reinterpret_cast<const xmlNode*>(selection_->doc->doc())).find(text) != std::string::npos;
 }
 
 void clsXMLrecordset::Update() {
@@ -356,9 +356,9 @@ XmlDocPtr clsXMLrecordset::CopyWithoutSelection() const {
   const xmlDoc* source = nullptr;
   if (standalone_) source = own_ ? own_->doc() : nullptr;
   else if (const clsXMLdom* d = Named()) source = d->Document();
-  XmlDocPtr copy = CopyXml(source);
+  XmlDocPtr copy = copyXml(source);
   if (!copy || !selection_) return copy;
-  auto found = SelectNodes(copy.get(), selection_->expression);
+  auto found = selectNodes(copy.get(), selection_->expression);
   if (found) {
     // Nobody else holds nodes of the fresh copy: what is taken out is freed at once.
     LiveDocument scratch(nullptr);
@@ -378,7 +378,7 @@ void clsXMLrecordset::OpenXML(const std::string& xml) {
     LoadTemplate();
     return;
   }
-  XmlDocPtr parsed = ParseXml(xml);
+  XmlDocPtr parsed = parseXml(xml);
   if (!parsed) {
     reportError("OpenXML", kModule, "not well-formed XML");
     parsed.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
@@ -386,11 +386,11 @@ void clsXMLrecordset::OpenXML(const std::string& xml) {
   own_ = std::make_shared<LiveDocument>(std::move(parsed));
   standalone_ = true;
   xmlNode* root = xmlDocGetRootElement(own_->doc());
-  xmlNode* first = FirstElementChild(root);
+  xmlNode* first = firstElementChild(root);
   std::vector<xmlNode*> records;
   for (xmlNode* n = first; n != nullptr; n = n->next)
     if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, first->name)) records.push_back(n);
-  Select(own_, NodeName(root) + "/" + NodeName(first), std::move(records), false);
+  Select(own_, nodeName(root) + "/" + nodeName(first), std::move(records), false);
   position_ = 0;
   if (first != nullptr) {
     template_.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));

@@ -34,7 +34,7 @@ class clsXMLrecordset {
 
   // Selects records. Empty: all records; a text beginning with the record path: used as it is;
   // anything else: record path + "[" + text + "]". The first selected record becomes current.
-  // Values spliced into a filter go through XPathLiteral.
+  // Values spliced into a filter go through xpathLiteral.
   void Filter(const std::string& filter);
   // The expression of the current selection (empty before the first filter).
   std::string Filter() const;

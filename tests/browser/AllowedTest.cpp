@@ -42,7 +42,7 @@ class AllowedTest : public ::testing::Test {
     std::string xml = "<?xml version=\"1.0\"?>\n<adcontrol>\n" + extraRecords;
     for (const auto& r : rules) xml += ruleXml(r);
     xml += "</adcontrol>\n";
-    ASSERT_TRUE(desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"), xml, false));
+    ASSERT_TRUE(desk.files().writeFileAtomically(store::joinPath(folder, "jo_adcontrol.xml"), xml, false));
     col = std::make_unique<store::clsXMLCol>(store::StoreContext{desk.files(), desk.folders(), 2, "jo"});
     col->OpenAll(false);
     rs = std::make_unique<store::clsXMLrecordset>(*col);
@@ -611,7 +611,7 @@ TEST_F(AllowedTest, UserRuleWithoutMarkerStillDecidesAndSurvives) {
                     ruleXml({"other.example/", "PopUp", "other.example", "Allow"}) +
                     "\t<links><link>w.x.y/ad.html</link><type>PopUp</type><site>w.x.y</site><count>4</count>"
                     "<action>Block</action><annoyance></annoyance></links>\n</adcontrol>\n";
-  ASSERT_TRUE(desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"), xml, false));
+  ASSERT_TRUE(desk.files().writeFileAtomically(store::joinPath(folder, "jo_adcontrol.xml"), xml, false));
   col->Open("adcontrol", false);
   rs->Source("adcontrol");
   ASSERT_EQ(field("link='w.x.y/ad.html' and auto_added", "link").size(), 0u) << "the record must lack the marker";

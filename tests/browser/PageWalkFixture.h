@@ -83,7 +83,7 @@ class PageWalkTest : public ::testing::Test {
   // The learned rules for a type, newest first, as "link|annoyance|action|count".
   std::vector<std::string> learned(const std::string& type) {
     std::vector<std::string> out;
-    rules->Filter("auto_added='Yes' and type=" + store::XPathLiteral(type));
+    rules->Filter("auto_added='Yes' and type=" + store::xpathLiteral(type));
     for (rules->MoveFirst(); !rules->Eof(); rules->MoveNext())
       out.push_back(rules->GetField("link") + "|" + rules->GetField("annoyance") + "|" + rules->GetField("action") +
                     "|" + rules->GetField("count"));

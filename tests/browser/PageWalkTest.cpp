@@ -173,23 +173,52 @@ TEST_F(PageWalkTest, FlashIsLeftAloneWhenItsKindIsOff) {
   EXPECT_TRUE(present("movie"));
 }
 
-// Before version 6 a hidden or still loading movie is not examined; from version 6 on it is.
+// Before version 6 a hidden or still loading movie is not examined; from version 6 on it is. Each
+// of the two conditions on its own, for movies embedded both ways.
 TEST_F(PageWalkTest, HiddenOrLoadingMoviesAreExaminedOnVersionSixOrLater) {
-  const char* page =
-      "<body><embed id=hidden src=\"http://m.ads.example/h.swf\" type=\"application/x-shockwave-flash\" "
-      "style=\"visibility:hidden\"></body>";
+  const std::string hidden = " style=\"visibility:hidden\"";
+  auto embed = [](const std::string& style) {
+    return "<embed id=m src=\"http://m.ads.example/h.swf\" type=\"application/x-shockwave-flash\"" + style + ">";
+  };
+  auto object = [](const std::string& style) {
+    return "<object id=m classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"" + style +
+           "><param name=movie value=\"http://m.ads.example/t.swf\"></object>";
+  };
   struct Case {
-    bool ie6;
+    std::string movie;
     bool loading;
+    bool ie6;
     bool removed;
-  } cases[] = {{true, false, true}, {false, false, false}, {true, true, true}, {false, true, false}};
+  } cases[] = {
+      {embed(""), false, false, true},      {embed(""), true, false, false},    {embed(""), true, true, true},
+      {embed(hidden), false, false, false}, {embed(hidden), false, true, true}, {object(""), false, false, true},
+      {object(""), true, false, false},     {object(""), true, true, true},     {object(hidden), false, false, false},
+      {object(hidden), false, true, true},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.ie6 ? "version 6" : "version 5") + (c.loading ? ", loading" : ""));
+    SCOPED_TRACE(c.movie + (c.ie6 ? " version 6" : " version 5") + (c.loading ? ", loading" : ""));
     appState.ie6OrLater = c.ie6;
-    auto doc = dom::Document::fromHtml(page, "http://www.news.example/");
+    auto doc = dom::Document::fromHtml("<body><p>x</p>" + c.movie + "</body>", "http://www.news.example/");
     doc->setReadyState(c.loading ? platform::kLoading : platform::kComplete);
     handler->RemoveFlash(doc);
-    EXPECT_EQ(doc->getElementById("hidden") == nullptr, c.removed);
+    EXPECT_EQ(doc->getElementById("m") == nullptr, c.removed);
+  }
+}
+
+// A layer anchored to a definition list is looked for while the page still loads only on version 6
+// or later.
+TEST_F(PageWalkTest, FloatingListsOfALoadingPageOnVersionSixOrLater) {
+  for (bool ie6 : {false, true}) {
+    SCOPED_TRACE(ie6 ? "version 6" : "version 5");
+    appState.ie6OrLater = ie6;
+    open("http://www.news.example/", "<body>top</body>");
+    auto doc = dom::Document::fromHtml(
+        "<body><div id=flyer style=\"position:absolute;left:50px;top:80px\"><dl><dd><a "
+        "onclick=\"flyer=0\">x</a></dd></dl></div></body>",
+        "http://www.news.example/");
+    doc->setReadyState(platform::kLoading);
+    handler->CheckFloatingLists(doc);
+    EXPECT_EQ(doc->getElementById("flyer") == nullptr, ie6);
   }
 }
 
@@ -208,6 +237,16 @@ TEST_F(PageWalkTest, AnAdNetworksScriptsGoWhenThePageNamesTheNetwork) {
   open("http://www.news.example/", "<body><script id=rich src=\"http://ads.pointroll.com/pr.js\"></script></body>");
   handler->CheckAdNetworkScripts(page());
   EXPECT_TRUE(present("rich"));
+
+  // A network named without a domain would take every script with an address for its own.
+  appState.adNetworkName = "pointroll";
+  appState.adNetworkDomain = "";
+  open("http://www.news.example/",
+       "<body><script id=rich src=\"http://ads.pointroll.com/pr.js\"></script>"
+       "<script id=own src=\"http://www.news.example/own.js\"></script></body>");
+  handler->CheckAdNetworkScripts(page());
+  EXPECT_TRUE(present("rich"));
+  EXPECT_TRUE(present("own"));
 }
 
 // --- web bugs ---------------------------------------------------------------------------------
@@ -283,9 +322,11 @@ TEST_F(PageWalkTest, FloatingLayersStayWhenTheirKindIsOff) {
   EXPECT_TRUE(present("layer"));
 }
 
-// The climb from an image's layer to the layers before it passes over text and comments between.
-TEST_F(PageWalkTest, TextOrACommentBeforeALayerDoesNotStopTheClimb) {
-  for (const char* between : {"Sponsored", "<!-- ad -->", " Sponsored <!-- ad --> "}) {
+// The climb from an image's layer goes on only to a layer right before it: text or a comment in
+// between ends it, the hidden area before them is not taken for part of the ad, and the layer,
+// lying in no area, stays.
+TEST_F(PageWalkTest, TextOrACommentBeforeALayerEndsTheClimb) {
+  for (const char* between : {"", "Sponsored", "<!-- ad -->", " Sponsored <!-- ad --> "}) {
     SCOPED_TRACE(between);
     open("http://www.news.example/",
          std::string("<body><p>Story</p><div id=cover style=\"position:absolute;left:0px;top:0px;width:600px;"
@@ -294,8 +335,8 @@ TEST_F(PageWalkTest, TextOrACommentBeforeALayerDoesNotStopTheClimb) {
              "<div id=layer style=\"position:absolute;left:20px;top:20px;width:100px;height:100px\">"
              "<img src=\"http://ads.example/b.gif\" onload=\"fly()\"></div></body>");
     handler->ScanImages(page());
-    EXPECT_FALSE(present("layer"));
-    EXPECT_FALSE(present("cover"));
+    EXPECT_EQ(present("layer"), *between != '\0');
+    EXPECT_EQ(present("cover"), *between != '\0');
   }
 }
 

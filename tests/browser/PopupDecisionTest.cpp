@@ -75,7 +75,7 @@ class PopupDecisionTest : public ::testing::Test {
              "</site><count></count><add_time></add_time><auto_added></auto_added><action>" + r[2] +
              "</action><all_links>0</all_links><password></password><annoyance></annoyance><temp></temp></links>\n";
     xml += "</adcontrol>\n";
-    ASSERT_TRUE(desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"), xml, false));
+    ASSERT_TRUE(desk.files().writeFileAtomically(store::joinPath(folder, "jo_adcontrol.xml"), xml, false));
     col = std::make_unique<store::clsXMLCol>(store::StoreContext{desk.files(), desk.folders(), 2, "jo"});
     col->OpenAll(false);
     rs = std::make_unique<store::clsXMLrecordset>(*col);

@@ -42,6 +42,12 @@ TEST_F(ScriptScanTest, ARefreshThatLeavesThePageIsFollowedAtOnce) {
       {"http://www.news.example/a/page.html", "5; url=/index.html", ""},
       {"http://www.news.example/", "5; url=index.htm", ""},
       {"http://www.news.example/a/page.html", "5; url=http://www.news.example", ""},
+      // An address written out in full that lies below the page's own is taken for the page.
+      {"http://www.news.example/", "5; url=http://www.news.example/promo.html", ""},
+      // Only web addresses are followed: a page never gets the program to open a file or run a script.
+      {"http://www.news.example/a/page.html", "5; url=file:///etc/passwd", ""},
+      {"http://www.news.example/a/page.html", "5; url=javascript:alert(1)", ""},
+      {"http://www.news.example/a/page.html", "5; url=chrome://settings/", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.page) + " " + c.content);
@@ -109,18 +115,22 @@ TEST_F(ScriptScanTest, APageThatIsNothingButARedirectIsLeftAloneWhole) {
   EXPECT_EQ(script("s"), "setTimeout('go()', 5000)");
 }
 
+// With one frame or several, the refresh of a frame's page loads in that frame.
 TEST_F(ScriptScanTest, ARefreshInAFrameLoadsInThatFrame) {
   desk.browsers().pages().define("http://www.news.example/menu.html", "<body>menu</body>");
   desk.browsers().pages().define("http://www.news.example/main.html",
                                  "<head><meta http-equiv=refresh content=\"3;url=http://www.ads.example/\"></head>"
                                  "<body>story</body>");
-  open("http://www.news.example/",
-       "<frameset cols=\"20%,*\"><frame name=menu src=menu.html>"
-       "<frame name=main src=main.html></frameset>");
-  handler->ScanScripts(page()->frames()[1]->document());
-  desk.loop().pumpPending();
-  EXPECT_EQ(window->locationURL(), "http://www.news.example/");
-  EXPECT_EQ(page()->frames()[1]->locationURL(), "http://www.ads.example/");
+  for (const char* menu : {"<frame name=menu src=menu.html>", ""}) {
+    SCOPED_TRACE(*menu ? "two frames" : "one frame");
+    open("http://www.news.example/",
+         std::string("<frameset cols=\"20%,*\">") + menu + "<frame name=main src=main.html></frameset>");
+    platform::WindowPtr main = page()->frames().back();
+    handler->ScanScripts(main->document());
+    desk.loop().pumpPending();
+    EXPECT_EQ(window->locationURL(), "http://www.news.example/");
+    EXPECT_EQ(page()->frames().back()->locationURL(), "http://www.ads.example/");
+  }
 }
 
 TEST_F(ScriptScanTest, NothingIsScannedWhileTheGuardIsSetOrTheKeyHeld) {
@@ -156,6 +166,10 @@ TEST_F(ScriptScanTest, TimersOfTwoToNineteenSecondsAreCutToOne) {
       {"setTimeout('showAd()', 25000);", "setTimeout('showAd()', 25000);", false},
       {"setTimeout('showAd()', 20000);", "setTimeout('showAd()', 20000);", false},
       {"setTimeout('go()', unknownDelay);", "setTimeout('go()', unknownDelay);", false},
+      // A comma inside an unquoted first argument: the next comma on the line gives the delay.
+      {"setTimeout(show(a, b), 5000);", "setTimeout(show(a, b),1000);", true},
+      {"setTimeout(show(a, b));", "setTimeout(show(a, b));", false},
+      {"setTimeout(show(a, b)\n, 5000);", "setTimeout(show(a, b)\n, 5000);", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -184,6 +198,20 @@ TEST_F(ScriptScanTest, TheSameTimerTwiceInAScriptIsHandledOnce) {
   handler->ScanScripts(page());
   EXPECT_EQ(script("s"), "if (a) setTimeout('showAd()',1000);\nelse setTimeout('showAd()',1000);");
   EXPECT_EQ(counter(state::kTimer), 1);
+}
+
+// The rule a cut timer leaves is a learned one, and learned rules never decide: the same timer met
+// again, soon or long after, is cut again and its count goes up.
+TEST_F(ScriptScanTest, ATimerMetAgainIsCutAgain) {
+  const char* html = "<body><p>x</p><script id=s>setTimeout('showAd()', 10000)</script></body>";
+  for (std::int64_t later : {0, 5000, 11000}) {
+    SCOPED_TRACE(later);
+    desk.clock().advanceBy(later);
+    open("http://www.news.example/", html);
+    handler->ScanScripts(page());
+    EXPECT_EQ(script("s"), "setTimeout('showAd()',1000)");
+  }
+  EXPECT_EQ(learned("Timer"), (std::vector<std::string>{"www.news.example/|settimeout(~showad()~, 10000)|Block|3"}));
 }
 
 TEST_F(ScriptScanTest, AnAllowedTimerIsLeftAlone) {
@@ -220,6 +248,15 @@ TEST_F(ScriptScanTest, DialogCallsBecomeOnError) {
   EXPECT_EQ(counter(state::kDialog), 2);
 }
 
+TEST_F(ScriptScanTest, AnAllowRuleKeepsADialog) {
+  const char* source = "window.showModalDialog('terms.html')";
+  userRule("www.news.example/", "www.news.example", "Dialog", "window.showmodaldialog(~terms.html~)", "Allow");
+  open("http://www.news.example/", std::string("<body><script id=a>") + source + "</script></body>");
+  handler->ScanScripts(page());
+  EXPECT_EQ(script("a"), source);
+  EXPECT_EQ(counter(state::kDialog), 0);
+}
+
 TEST_F(ScriptScanTest, DialogsStayWhenTheirKindIsOff) {
   appState.annoyances[state::kDialog].enabled = false;
   open("http://www.news.example/", "<body><script id=a>window.showModalDialog('ad.html')</script></body>");
@@ -240,6 +277,11 @@ TEST_F(ScriptScanTest, MessageBoxHandlersOfTheBody) {
       {"<body onload=\"alert('Welcome!')\">", "", "", 1},
       {"<body onload=\"init()\">", "function init() { confirm('Make us your home page?'); }", "", 1},
       {"<body onload=\"init()\">", "function init() { x = 1; }", "init()", 0},
+      // A handler read back as a whole function: the function it calls is what is looked for.
+      {"<body onload=\"function anonymous()&#10;{&#10;showAd()&#10;}\">",
+       "function showAd() { confirm('Make us your home page?'); }", "", 1},
+      {"<body onload=\"function anonymous()&#10;{&#10;layout()&#10;}\">", "function other() { confirm('Sure?'); }",
+       "function anonymous()\n{\nlayout()\n}", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -253,14 +295,28 @@ TEST_F(ScriptScanTest, MessageBoxHandlersOfTheBody) {
   }
 }
 
-TEST_F(ScriptScanTest, AScriptBoundToTheUnloadEventThatRaisesAMessageBoxGoes) {
-  open("http://www.news.example/",
-       "<body><p>x</p><script event=onunload for=window id=bye>alert('Come back soon!')</script>"
-       "<script event=onclick for=logo id=click>window.status='x'</script></body>");
-  handler->ScanScripts(page());
-  EXPECT_FALSE(present("bye"));
-  EXPECT_TRUE(present("click"));
-  EXPECT_EQ(counter(state::kMsgBox), 1);
+// A script bound to an event goes when its own text raises the box; one that only calls a function
+// is counted and its rule learned, but stays: what it calls may be the page's own work.
+TEST_F(ScriptScanTest, ScriptsBoundToEvents) {
+  struct Case {
+    const char* script;
+    bool stays;
+    int counted;
+  } cases[] = {
+      {"<script event=onunload for=window id=s>alert('Come back soon!')</script>", false, 1},
+      {"<script event=onload for=window id=s>if (x) confirm('Home page?')</script>", false, 1},
+      {"<script event=onclick for=logo id=s>window.status='x'</script>", true, 0},
+      {"<script event=onload for=window id=s>init()</script>", true, 1},
+      {"<script event=onmouseover for=logo id=s>alert('hi')</script>", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    open("http://www.news.example/", std::string("<body><p>x</p>") + c.script + "</body>");
+    std::int32_t before = counter(state::kMsgBox);
+    handler->ScanScripts(page());
+    EXPECT_EQ(present("s"), c.stays);
+    EXPECT_EQ(counter(state::kMsgBox) - before, c.counted);
+  }
 }
 
 TEST_F(ScriptScanTest, AnAllowRuleKeepsAMessageBox) {

@@ -105,17 +105,17 @@ TEST(TrackerTextTest, DownloadsAndWebAddressesAreKnownByTheirEnds) {
 
 TEST(TrackerTextTest, MinutesCountTheMinuteBoundariesPassed) {
   const DateTime nine = DateTime::fromCivil(2026, 1, 15, 9, 0, 0);
-  EXPECT_EQ(MinutesBetween(nine, nine.addSeconds(59)), 0);
-  EXPECT_EQ(MinutesBetween(nine.addSeconds(59), nine.addSeconds(60)), 1);
-  EXPECT_EQ(MinutesBetween(nine, nine.addMinutes(30)), 30);
-  EXPECT_EQ(MinutesBetween(nine.addMinutes(30), nine), -30);
+  EXPECT_EQ(minutesBetween(nine, nine.addSeconds(59)), 0);
+  EXPECT_EQ(minutesBetween(nine.addSeconds(59), nine.addSeconds(60)), 1);
+  EXPECT_EQ(minutesBetween(nine, nine.addMinutes(30)), 30);
+  EXPECT_EQ(minutesBetween(nine.addMinutes(30), nine), -30);
 }
 
 TEST(TrackerTextTest, TheDownloadListIsNormalisedToLowerCaseCommaSeparatedTypes) {
-  EXPECT_EQ(state::NormaliseDownloadExtensions("EXE ZIP ARJ RAR LZH VBS JS BAT"), "exe,zip,arj,rar,lzh,vbs,js,bat");
-  EXPECT_EQ(state::NormaliseDownloadExtensions("EXE ZIP  PDF"), "exe,zip,pdf");
-  EXPECT_EQ(state::NormaliseDownloadExtensions(" exe\r\nzip\n"), "exe,zip");
-  EXPECT_EQ(state::NormaliseDownloadExtensions(""), "");
+  EXPECT_EQ(state::normaliseDownloadExtensions("EXE ZIP ARJ RAR LZH VBS JS BAT"), "exe,zip,arj,rar,lzh,vbs,js,bat");
+  EXPECT_EQ(state::normaliseDownloadExtensions("EXE ZIP  PDF"), "exe,zip,pdf");
+  EXPECT_EQ(state::normaliseDownloadExtensions(" exe\r\nzip\n"), "exe,zip");
+  EXPECT_EQ(state::normaliseDownloadExtensions(""), "");
 }
 
 TEST_F(TrackerTest, ARegistrationAdoptsTheWindowThatRegisteredNotAnEarlierUntrackedOne) {
@@ -206,7 +206,7 @@ TEST_F(TrackerTest, AHeldNavigationWaitsForAnotherWindowsDialogInsteadOfBeingDro
   EXPECT_EQ(dialogs.made.size(), 1u);
   EXPECT_EQ(tracker->Item(key(b))->pendingNavigation.url, "http://files.example/b.exe");
 
-  dialogs.made[0]->Answer(false);
+  dialogs.made[0]->answer(false);
   pump();
   EXPECT_TRUE(a->visible());
   ASSERT_EQ(dialogs.made.size(), 2u);
@@ -222,7 +222,7 @@ TEST_F(TrackerTest, ARightPasswordReplaysTheHeldNavigationWithAllItsParts) {
   h->RequestPassword();
   ASSERT_EQ(dialogs.made.size(), 1u);
   desk.browsers().traceEvents = true;
-  dialogs.made[0]->Answer(true);
+  dialogs.made[0]->answer(true);
   pump();
   EXPECT_EQ(h->unlockedUrl, "http://files.example/x.exe");
   EXPECT_TRUE(a->visible());
@@ -241,7 +241,7 @@ TEST_F(TrackerTest, CancellingTheDialogOfAWindowAskedWhenItOpenedClosesIt) {
   h->RequestPassword();
   ASSERT_EQ(dialogs.made.size(), 1u);
   EXPECT_EQ(dialogs.made[0]->m_sMenu, "continue exploring...");
-  dialogs.made[0]->Answer(false);
+  dialogs.made[0]->answer(false);
   pump();
   EXPECT_TRUE(a->gone());
 }

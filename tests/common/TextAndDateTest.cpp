@@ -33,6 +33,17 @@ TEST(Text, NumbersReadLeniently) {
   EXPECT_EQ(text::toInt32(" 42 "), 42);
 }
 
+// The leading value of a size or a delay as pages write them: blanks count for nothing anywhere.
+TEST(Text, LeadingNumberIgnoresBlanks) {
+  struct Case {
+    const char* in;
+    double out;
+  } cases[] = {{"120px", 120}, {"1 20px", 120},     {"- 5", -5}, {"\n5", 5}, {"\r\n 2.5 em", 2.5}, {"+7", 7},
+               {"0", 0},       {"abc", 0},          {"", 0},     {"-", 0},   {".5", 0.5},          {"1.2.3", 1.2},
+               {"12abc3", 12}, {"\t-\t0.25", -0.25}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(text::leadingNumber(c.in), c.out) << c.in;
+}
+
 TEST(Text, Utf8PrefixNeverSplitsACharacter) {
   EXPECT_EQ(text::utf8Prefix("abc", 2), "ab");
   EXPECT_EQ(text::utf8Prefix("a\xc3\xa9z", 2), "a\xc3\xa9");

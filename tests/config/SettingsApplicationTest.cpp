@@ -178,7 +178,7 @@ TEST_F(SettingsApplicationTest, ThePasswordIsAskedOnceAndNotWhileTheDialogIsOpen
 TEST_F(SettingsApplicationTest, EnableDisableNeedsBrowser6) {
   st.ie6OrLater = false;
   desk.dialogs().queue({sim::QueuedAnswer::Kind::Button, "OK"});
-  EXPECT_FALSE(settings->ToggleEnabled());
+  EXPECT_FALSE(settings->toggleEnabled());
   EXPECT_TRUE(st.enabled);
   EXPECT_NE(desk.transcript().text().find("Internet Explorer 6 or higher is required and will also protect your pc. "
                                           "\\nPlease click on the Windows Update to install."),
@@ -189,14 +189,14 @@ TEST_F(SettingsApplicationTest, EnableDisableNeedsBrowser6) {
 TEST_F(SettingsApplicationTest, EnableDisableSwitchesSavesTheStateAndRefreshesTheTray) {
   ASSERT_TRUE(st.enabled);
   st.appliedModeLabel = "Enable";
-  EXPECT_TRUE(settings->ToggleEnabled());
+  EXPECT_TRUE(settings->toggleEnabled());
   EXPECT_FALSE(st.enabled);
   EXPECT_FALSE(st.adControlActive);
   EXPECT_EQ(col->GetXMLDoc("configure")->value("enabled"), "0");
   EXPECT_EQ(modeCalls, 1);
   EXPECT_EQ(eventStarts, 1);
   configurationOpen = true;
-  EXPECT_TRUE(settings->ToggleEnabled());
+  EXPECT_TRUE(settings->toggleEnabled());
   EXPECT_TRUE(st.enabled);
   EXPECT_EQ(col->GetXMLDoc("configure")->value("enabled"), "-1");
   EXPECT_EQ(eventStarts, 1) << "the open configuration window refreshes the tray itself";
@@ -204,12 +204,12 @@ TEST_F(SettingsApplicationTest, EnableDisableSwitchesSavesTheStateAndRefreshesTh
 
 TEST_F(SettingsApplicationTest, TheContentFilterToggleTellsTheConfigurationWindow) {
   st.showContentControl = true;
-  EXPECT_TRUE(settings->ToggleContentFilter());
+  EXPECT_TRUE(settings->toggleContentFilter());
   EXPECT_TRUE(st.blockOffendingContent);
   EXPECT_EQ(sentToConfiguration, "cc,True");
   protect("mnu_offendingsites", true);
   password.modalAnswer = false;
-  EXPECT_FALSE(settings->ToggleContentFilter());
+  EXPECT_FALSE(settings->toggleContentFilter());
   EXPECT_TRUE(st.blockOffendingContent);
 }
 

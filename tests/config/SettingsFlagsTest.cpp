@@ -90,7 +90,7 @@ TEST(SettingsFlags, HooksRunWhenTheKeyIsApplied) {
 }
 
 TEST(SettingsFlags, ADocumentIsWalkedInOrderIntoItsGroups) {
-  auto doc = store::ParseXml(
+  auto doc = store::parseXml(
       "<options><general><play_sound>-1</play_sound></general>"
       "<power_block>True</power_block><power_block>0</power_block></options>");
   ASSERT_TRUE(doc);

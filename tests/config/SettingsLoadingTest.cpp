@@ -23,7 +23,7 @@ struct SettingsLoadingTest : ::testing::Test {
   void open(const char* enabled) {
     state::fillAnnoyanceTable(st);
     std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
-    desk.files().writeFileAtomically(store::JoinPath(folder, "jo_configure.xml"),
+    desk.files().writeFileAtomically(store::joinPath(folder, "jo_configure.xml"),
                                      std::string("<?xml version=\"1.0\"?>\n<configure><enabled_features><enabled>") +
                                          enabled +
                                          "</enabled><stop_popup_ads>-1</stop_popup_ads></enabled_features>"

@@ -50,10 +50,10 @@ class frmPopQTest : public ::testing::Test {
 
   void open(const std::string& adRecords, const std::string& cookieRecords) {
     std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
-    desk.files().writeFileAtomically(store::JoinPath(folder, "jo_adcontrol.xml"),
+    desk.files().writeFileAtomically(store::joinPath(folder, "jo_adcontrol.xml"),
                                      "<?xml version=\"1.0\"?>\n<adcontrol>\n" + adRecords + "</adcontrol>\n", false);
     desk.files().writeFileAtomically(
-        store::JoinPath(folder, "jo_cookiecontrol.xml"),
+        store::joinPath(folder, "jo_cookiecontrol.xml"),
         "<?xml version=\"1.0\"?>\n<cookiecontrol>\n" + cookieRecords + "</cookiecontrol>\n", false);
     ad.reset();
     cookies.reset();
@@ -196,7 +196,7 @@ TEST_F(frmPopQTest, ARuleWithoutTheTempFieldIsListedOnceAndMarked) {
   // The added field is indented like the record's others and reaches the file.
   ad->Update();
   std::string folder = store::AppData_Get(desk.folders(), desk.files(), 2, false);
-  auto text = desk.files().readFile(store::JoinPath(folder, "jo_adcontrol.xml"));
+  auto text = desk.files().readFile(store::joinPath(folder, "jo_adcontrol.xml"));
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("<temp>Yes</temp>"), std::string::npos) << *text;
 }

@@ -230,7 +230,7 @@ TEST_F(ProgramTest, GuardedMenuItems) {
   EXPECT_TRUE(logged("CheckAccess 2 Cookie Control"));
   EXPECT_EQ(p.frm().m_sDisplayForm, "cmdcookiecontrol");
   p.frm().MenuClick("mnuEnabled");
-  EXPECT_TRUE(logged("ToggleEnabled"));
+  EXPECT_TRUE(logged("toggleEnabled"));
 }
 
 TEST_F(ProgramTest, PageItemsOpenTheirPageOnTheNextTick) {

@@ -56,7 +56,7 @@ struct UserCase {
 
 class FileUserNames : public ::testing::TestWithParam<UserCase> {};
 
-TEST_P(FileUserNames, FollowTheLoginName) { EXPECT_EQ(FileUserName(GetParam().login), GetParam().expected); }
+TEST_P(FileUserNames, FollowTheLoginName) { EXPECT_EQ(fileUserName(GetParam().login), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Logins, FileUserNames,
                          ::testing::Values(UserCase{"jo", "jo"}, UserCase{"", "anyuser"},
@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Logins, FileUserNames,
                                            UserCase{std::string("\0x", 2), "anyuser"},
                                            UserCase{std::string(300, 'u'), std::string(260, 'u')}));
 
-TEST(JoinPath, AddsASeparatorOnlyWhenMissing) {
-  EXPECT_EQ(JoinPath("/a/b", "c.xml"), "/a/b/c.xml");
-  EXPECT_EQ(JoinPath("/a/b/", "c.xml"), "/a/b/c.xml");
+TEST(joinPath, AddsASeparatorOnlyWhenMissing) {
+  EXPECT_EQ(joinPath("/a/b", "c.xml"), "/a/b/c.xml");
+  EXPECT_EQ(joinPath("/a/b/", "c.xml"), "/a/b/c.xml");
 }
 
 TEST_F(StoreTest, FileNamesAreUserUnderscoreNameDotXml) {

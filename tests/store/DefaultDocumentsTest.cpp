@@ -241,7 +241,7 @@ class DefaultDocuments : public ::testing::TestWithParam<DefaultCase> {};
 TEST_P(DefaultDocuments, HoldTheirTableInFull) {
   const DefaultCase& c = GetParam();
   std::string text = clsXMLdom::LoadResourceXML(c.resource);
-  XmlDocPtr doc = ParseXml(text);
+  XmlDocPtr doc = parseXml(text);
   ASSERT_TRUE(doc) << c.resource;
   xmlNode* top = xmlDocGetRootElement(doc.get());
   ASSERT_NE(top, nullptr);
@@ -250,22 +250,22 @@ TEST_P(DefaultDocuments, HoldTheirTableInFull) {
   if (c.root.empty()) {
     children = {top};
   } else {
-    EXPECT_EQ(NodeName(top), c.root);
+    EXPECT_EQ(nodeName(top), c.root);
     children = elementChildren(top);
   }
   ASSERT_EQ(children.size(), c.children.size()) << c.resource;
   for (std::size_t i = 0; i < children.size(); ++i) {
     const Element& want = c.children[i];
     const std::string where = c.resource + " " + want.name + " #" + std::to_string(i + 1);
-    EXPECT_EQ(NodeName(children[i]), want.name) << where;
+    EXPECT_EQ(nodeName(children[i]), want.name) << where;
     EXPECT_EQ(children[i]->properties, nullptr) << where;
 
     std::vector<std::string> names;
     std::map<std::string, std::string> values;
     for (xmlNode* f : elementChildren(children[i])) {
-      names.push_back(NodeName(f));
-      values[NodeName(f)] = NodeText(f);
-      EXPECT_TRUE(elementChildren(f).empty()) << where << " " << NodeName(f);
+      names.push_back(nodeName(f));
+      values[nodeName(f)] = nodeText(f);
+      EXPECT_TRUE(elementChildren(f).empty()) << where << " " << nodeName(f);
     }
     std::vector<std::string> wantNames;
     for (const Field& f : want.fields) wantNames.push_back(f.name);
@@ -295,7 +295,7 @@ TEST_P(DefaultDocuments, AreLaidOutWithTabsUnderTheDeclaration) {
   const DefaultCase& c = GetParam();
   std::string text = clsXMLdom::LoadResourceXML(c.resource);
   EXPECT_TRUE(text::startsWith(text, "<?xml version=\"1.0\"?>\n<")) << c.resource;
-  XmlDocPtr doc = ParseXml(text);
+  XmlDocPtr doc = parseXml(text);
   ASSERT_TRUE(doc);
   xmlNode* top = xmlDocGetRootElement(doc.get());
   // Templates hold the record alone, its fields indented as in a list.
@@ -305,15 +305,15 @@ TEST_P(DefaultDocuments, AreLaidOutWithTabsUnderTheDeclaration) {
   for (xmlNode* rec : records) {
     if (!c.root.empty()) {
       ASSERT_NE(rec->prev, nullptr);
-      EXPECT_EQ(NodeText(rec->prev), outer) << c.resource;
+      EXPECT_EQ(nodeText(rec->prev), outer) << c.resource;
     }
     for (xmlNode* f : elementChildren(rec)) {
       ASSERT_NE(f->prev, nullptr);
-      EXPECT_EQ(NodeText(f->prev), inner) << c.resource << " " << NodeName(f);
+      EXPECT_EQ(nodeText(f->prev), inner) << c.resource << " " << nodeName(f);
     }
   }
   if (!c.root.empty()) {
-    EXPECT_EQ(NodeText(top->last), "\n") << c.resource;
+    EXPECT_EQ(nodeText(top->last), "\n") << c.resource;
   }
 }
 
@@ -326,31 +326,31 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultDocuments, ::testing::ValuesIn(cases()),
 
 // What the table says of the default ad hosts beyond their kinds.
 TEST(DefaultDocuments, AdRulesBelongToTheirSites) {
-  XmlDocPtr doc = ParseXml(clsXMLdom::LoadResourceXML("adcontrol"));
+  XmlDocPtr doc = parseXml(clsXMLdom::LoadResourceXML("adcontrol"));
   ASSERT_TRUE(doc);
   std::vector<xmlNode*> recs = elementChildren(xmlDocGetRootElement(doc.get()));
   ASSERT_EQ(recs.size(), 5u);
   std::vector<std::string> sites;
   for (xmlNode* r : recs) {
-    std::string link = NodeText(FirstElementChild(r, "link"));
-    std::string site = NodeText(FirstElementChild(r, "site"));
+    std::string link = nodeText(firstElementChild(r, "link"));
+    std::string site = nodeText(firstElementChild(r, "site"));
     EXPECT_TRUE(link == site || text::endsWith(link, "." + site)) << link << " in " << site;
     sites.push_back(site);
   }
   // Records 2 and 3 are two hosts of one maker; the others are each their own.
   EXPECT_EQ(sites[1], sites[2]);
-  EXPECT_NE(NodeText(FirstElementChild(recs[1], "link")), NodeText(FirstElementChild(recs[2], "link")));
+  EXPECT_NE(nodeText(firstElementChild(recs[1], "link")), nodeText(firstElementChild(recs[2], "link")));
   std::set<std::string> distinct(sites.begin(), sites.end());
   EXPECT_EQ(distinct.size(), 4u);
 }
 
 TEST(DefaultDocuments, OffendingSitesAreSixDifferentSites) {
-  XmlDocPtr doc = ParseXml(clsXMLdom::LoadResourceXML("offendingsites"));
+  XmlDocPtr doc = parseXml(clsXMLdom::LoadResourceXML("offendingsites"));
   ASSERT_TRUE(doc);
-  auto found = SelectNodes(doc.get(), "/offendingsites/links/site");
+  auto found = selectNodes(doc.get(), "/offendingsites/links/site");
   ASSERT_TRUE(found);
   std::set<std::string> sites;
-  for (xmlNode* n : *found) sites.insert(NodeText(n));
+  for (xmlNode* n : *found) sites.insert(nodeText(n));
   EXPECT_EQ(sites.size(), 6u);
 }
 

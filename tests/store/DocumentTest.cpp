@@ -14,7 +14,7 @@ const char* const kOrder[] = {"passwordcontrol", "stats",         "options",    
                               "adcontrol",       "cookiecontrol", "offendingsites", "offendingwords"};
 
 int countElements(const xmlDoc* doc, const std::string& name) {
-  auto found = SelectNodes(const_cast<xmlDoc*>(doc), "//" + name);
+  auto found = selectNodes(const_cast<xmlDoc*>(doc), "//" + name);
   return found ? static_cast<int>(found->size()) : -1;
 }
 
@@ -40,9 +40,9 @@ TEST_F(StoreTest, EveryDefaultHasItsRootAndTheRecordCountsOfItsTable) {
        {Expect{"adcontrol", "links", 5}, Expect{"cookiecontrol", "links", 1}, Expect{"offendingsites", "links", 6},
         Expect{"offendingwords", "words", 9}, Expect{"options", "startup", 1}, Expect{"passwordcontrol", "options", 1},
         Expect{"stats", "counts", 1}, Expect{"configure", "enabled_features", 1}}) {
-    XmlDocPtr d = ParseXml(resource(e.name));
+    XmlDocPtr d = parseXml(resource(e.name));
     ASSERT_TRUE(d) << e.name;
-    EXPECT_EQ(NodeName(xmlDocGetRootElement(d.get())), e.name);
+    EXPECT_EQ(nodeName(xmlDocGetRootElement(d.get())), e.name);
     EXPECT_EQ(countElements(d.get(), std::string("/") + e.name + "/" + e.record), e.count) << e.name;
   }
 }
@@ -69,11 +69,11 @@ TEST_F(StoreTest, DefaultSettingsReadAsTheirTablesGiveThem) {
 
 TEST_F(StoreTest, DefaultHostsAreReservedExampleNames) {
   for (const char* name : {"adcontrol", "cookiecontrol", "offendingsites"}) {
-    XmlDocPtr d = ParseXml(resource(name));
-    auto sites = SelectNodes(d.get(), "//link | //site | //url");
+    XmlDocPtr d = parseXml(resource(name));
+    auto sites = selectNodes(d.get(), "//link | //site | //url");
     ASSERT_TRUE(sites);
     for (xmlNode* n : *sites) {
-      std::string v = NodeText(n);
+      std::string v = nodeText(n);
       if (v.empty()) continue;
       EXPECT_NE(v.find(".example"), std::string::npos) << name << ": " << v;
     }
@@ -250,7 +250,7 @@ TEST_F(StoreTest, AGoodFileIsReadAsItIsAndNotWritten) {
   clsXMLdom& d = openWith("offendingwords", text);
   EXPECT_EQ(writes(), 0u);
   EXPECT_TRUE(d.KeptAside().empty());
-  EXPECT_EQ(XmlText(d.Document()), text);  // white space and layout survive the round trip
+  EXPECT_EQ(xmlText(d.Document()), text);  // white space and layout survive the round trip
 }
 
 TEST_F(StoreTest, AnOldOptionsFileGainsTheMissingSectionWithItsDefaults) {
@@ -261,7 +261,7 @@ TEST_F(StoreTest, AnOldOptionsFileGainsTheMissingSectionWithItsDefaults) {
   // Where it belongs, indented as the default has it.
   std::string expected = resource("options");
   expected.replace(expected.find("dateaccessed"), 12, "datecreated");
-  EXPECT_EQ(XmlText(d.Document()), expected);
+  EXPECT_EQ(xmlText(d.Document()), expected);
   EXPECT_EQ(d.value("tempfiles_older"), "168");
   EXPECT_EQ(d.value("send_recyclebin"), "-1");
   EXPECT_EQ(d.value("tempfiles_stamp"), "datecreated");
@@ -276,11 +276,11 @@ TEST_F(StoreTest, AMissingSettingIsAddedToItsSectionWithItsDefault) {
   old.erase(old.find("\t\t<play_sound>"), std::string("\t\t<play_sound>-1</play_sound>\n").size());
   clsXMLdom& d = openWith("options", old);
   EXPECT_EQ(d.value("play_sound"), "-1");
-  auto inStartup = SelectNodes(d.Document(), "/options/startup/play_sound");
+  auto inStartup = selectNodes(d.Document(), "/options/startup/play_sound");
   ASSERT_TRUE(inStartup);
   EXPECT_EQ(inStartup->size(), 1u);
   // Appended at the end of its section, on a line of its own.
-  EXPECT_NE(XmlText(d.Document())
+  EXPECT_NE(xmlText(d.Document())
                 .find("<DoNotReuseWindows>0</DoNotReuseWindows>\n\t\t<play_sound>-1</play_sound>\n\t</startup>"),
             std::string::npos);
 }
@@ -318,7 +318,7 @@ TEST_F(StoreTest, ARuleListWithoutRecordsRegainsOnlyTheFirstDefaultRule) {
 TEST_F(StoreTest, ACompactFileStaysCompactWhenSettingsAreAdded) {
   clsXMLdom& d = openWith(
       "stats", "<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>4</stop_popup_ads></counts></stats>\n");
-  EXPECT_NE(XmlText(d.Document()).find("<stop_popup_ads>4</stop_popup_ads><stop_flash_ads>0</stop_flash_ads>"),
+  EXPECT_NE(xmlText(d.Document()).find("<stop_popup_ads>4</stop_popup_ads><stop_flash_ads>0</stop_flash_ads>"),
             std::string::npos);
 }
 
@@ -329,10 +329,10 @@ TEST_F(StoreTest, ANewerFieldReachesTheFirstRecordOnly) {
                           "\t<links><site>b.example</site><enabled>-1</enabled><action>0</action></links>\n"
                           "</offendingsites>\n");
   EXPECT_EQ(countElements(d.Document(), "filter"), 1);
-  auto first = SelectNodes(d.Document(), "/offendingsites/links[1]/filter");
+  auto first = selectNodes(d.Document(), "/offendingsites/links[1]/filter");
   ASSERT_TRUE(first);
   ASSERT_EQ(first->size(), 1u);
-  EXPECT_EQ(NodeText((*first)[0]), "0");  // the value of the first default record
+  EXPECT_EQ(nodeText((*first)[0]), "0");  // the value of the first default record
 }
 
 struct TimeFieldCase {
@@ -347,11 +347,11 @@ TEST_P(OldTimeFields, AreReadAsAddTime) {
       openWith("adcontrol", "<?xml version=\"1.0\"?>\n<adcontrol>\n" + GetParam().records + "</adcontrol>\n");
   EXPECT_EQ(countElements(d.Document(), "add_Time"), 0) << GetParam().what;
   EXPECT_EQ(countElements(d.Document(), "Add_Time"), 0) << GetParam().what;
-  auto times = SelectNodes(d.Document(), "/adcontrol/links/add_time");
+  auto times = selectNodes(d.Document(), "/adcontrol/links/add_time");
   ASSERT_TRUE(times);
   ASSERT_EQ(times->size(), 2u);
-  EXPECT_EQ(NodeText((*times)[0]), "1/2/2026 3:04:05 PM");
-  EXPECT_EQ(NodeText((*times)[1]), "12/31/2025 11:00:00 AM");
+  EXPECT_EQ(nodeText((*times)[0]), "1/2/2026 3:04:05 PM");
+  EXPECT_EQ(nodeText((*times)[1]), "12/31/2025 11:00:00 AM");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -381,10 +381,10 @@ TEST_F(StoreTest, SettingsAreReadAndSetByTag) {
 
 TEST_F(StoreTest, AMissingSettingReadsEmptyAndIsNeverCreated) {
   clsXMLdom& d = col.Open("options", false);
-  std::string before = XmlText(d.Document());
+  std::string before = xmlText(d.Document());
   EXPECT_EQ(d.value("no_such_setting"), "");
   d.value("no_such_setting", "1");
-  EXPECT_EQ(XmlText(d.Document()), before);
+  EXPECT_EQ(xmlText(d.Document()), before);
 }
 
 TEST_F(StoreTest, SnapshotRollbackAndSave) {
@@ -436,7 +436,7 @@ TEST_F(StoreTest, SaveLeavesNoTemporaryFilesBehind) {
 TEST_F(StoreTest, LoadDocumentReplacesTheContentWithACopy) {
   clsXMLdom& d = col.Open("stats", false);
   XmlDocPtr other =
-      ParseXml("<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>9</stop_popup_ads></counts></stats>");
+      parseXml("<?xml version=\"1.0\"?>\n<stats><counts><stop_popup_ads>9</stop_popup_ads></counts></stats>");
   d.LoadDocument(other.get());
   other.reset();
   EXPECT_EQ(d.value("stop_popup_ads"), "9");

@@ -15,15 +15,15 @@ using testing::StoreTest;
 
 std::vector<std::string> texts(xmlDoc* doc, const std::string& path) {
   std::vector<std::string> out;
-  auto found = SelectNodes(doc, path);
+  auto found = selectNodes(doc, path);
   if (found)
-    for (xmlNode* n : *found) out.push_back(NodeText(n));
+    for (xmlNode* n : *found) out.push_back(nodeText(n));
   return out;
 }
 
-TEST(BrowsersXml, IsBuiltAsTheConfigurationPagesReadIt) {
-  EXPECT_EQ(BrowsersXml({}), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><browsers></browsers>");
-  EXPECT_EQ(BrowsersXml({{"a.example", "http://a.example/x?y=1&z=2"}, {"b.example", "http://b.example/"}}),
+TEST(browsersXml, IsBuiltAsTheConfigurationPagesReadIt) {
+  EXPECT_EQ(browsersXml({}), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><browsers></browsers>");
+  EXPECT_EQ(browsersXml({{"a.example", "http://a.example/x?y=1&z=2"}, {"b.example", "http://b.example/"}}),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><browsers>"
             "<showing><site>a.example</site><link><![CDATA[http://a.example/x?y=1&z=2]]></link></showing>"
             "<showing><site>b.example</site><link><![CDATA[http://b.example/]]></link></showing>"
@@ -45,8 +45,8 @@ class BrowserEntries : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(BrowserEntries, ReadBackAsTheyWent) {
   const EntryCase& c = GetParam();
-  std::string xml = BrowsersXml({{"first.example", "http://first.example/"}, {c.site, c.address}});
-  XmlDocPtr doc = ParseXml(xml);
+  std::string xml = browsersXml({{"first.example", "http://first.example/"}, {c.site, c.address}});
+  XmlDocPtr doc = parseXml(xml);
   ASSERT_TRUE(doc) << c.what << ": " << xml;
   EXPECT_EQ(texts(doc.get(), "/browsers/showing/site"),
             (std::vector<std::string>{"first.example", c.siteRead.empty() ? c.site : c.siteRead}))
@@ -80,13 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EmptyListTexts, HoldOneRecordWithoutFieldsAndNoText) {
   for (std::string_view text : {kEmptyAdControlXml, kEmptyCookieControlXml}) {
     EXPECT_EQ(text.substr(0, kLatin1Declaration.size()), kLatin1Declaration);
-    XmlDocPtr doc = ParseXml(text);
+    XmlDocPtr doc = parseXml(text);
     ASSERT_TRUE(doc) << text;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(NodeName(root->children), "links");
+    EXPECT_EQ(nodeName(root->children), "links");
     EXPECT_EQ(root->children->children, nullptr);
-    EXPECT_EQ(NodeText(reinterpret_cast<xmlNode*>(doc.get())), "");
+    EXPECT_EQ(nodeText(reinterpret_cast<xmlNode*>(doc.get())), "");
   }
   EXPECT_EQ(kEmptyAdControlXml.substr(kLatin1Declaration.size()), "<adcontrol><links></links></adcontrol>");
   EXPECT_EQ(kEmptyCookieControlXml.substr(kLatin1Declaration.size()), "<cookiecontrol><links></links></cookiecontrol>");
@@ -108,7 +108,7 @@ TEST_P(EmptiedLists, WorkAsAListAndComeBackWithTheDefaultsWhenReopened) {
   col.Open(c.name, false);
   clsXMLrecordset rs(col);
   rs.Source(c.name);
-  XmlDocPtr empty = ParseXml(c.text);
+  XmlDocPtr empty = parseXml(c.text);
   rs.LoadDocument(empty.get());
   EXPECT_EQ(rs.RecordPath(), std::string(c.name) + "/links");
   rs.Filter("");

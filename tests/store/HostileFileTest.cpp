@@ -256,13 +256,13 @@ TEST_F(StoreTest, ALinkHoldingANulFindsTheRuleItWasStoredAs) {
   rs.Source("adcontrol");
   rs.AddNew("link", link);
   rs.SetField("auto_added", "Yes");
-  rs.Filter("link = " + XPathLiteral(link) + " and auto_added = 'Yes'");
+  rs.Filter("link = " + xpathLiteral(link) + " and auto_added = 'Yes'");
   ASSERT_EQ(rs.RecordCount(), 1);
   EXPECT_EQ(rs.GetField("link"), "ads.example/p x.html");
   // A filter built by hand around a NUL is refused whole, never cut at the NUL.
   rs.Filter(std::string("link = 'ads.example/p\0' or 1=1", 29));
   EXPECT_EQ(rs.RecordCount(), 0);
-  EXPECT_EQ(XPathLiteral(std::string("a\0b", 3)), "'a b'");
+  EXPECT_EQ(xpathLiteral(std::string("a\0b", 3)), "'a b'");
 }
 
 }  // namespace

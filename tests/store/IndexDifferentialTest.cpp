@@ -119,7 +119,7 @@ std::string randomDocument(Random& r) {
 std::string literal(Random& r, const std::string& v) {
   // The quoting helper's forms, and the plain single-quoted form callers write by hand.
   if (v.find('\'') == std::string::npos && r.chance(50)) return "'" + v + "'";
-  return XPathLiteral(v);
+  return xpathLiteral(v);
 }
 
 std::string atom(Random& r) {
@@ -180,9 +180,9 @@ std::string randomFilter(Random& r) {
 // A record as a caller tells it from others: its name, its marker and all its text.
 std::string fingerprint(const xmlNode* n) {
   if (n == nullptr) return "none";
-  std::string out = NodeName(n);
+  std::string out = nodeName(n);
   if (n->type == XML_ELEMENT_NODE && xmlHasProp(n, reinterpret_cast<const xmlChar*>("deleted")) != nullptr) out += "@";
-  return out + ":" + NodeText(n);
+  return out + ":" + nodeText(n);
 }
 
 // One recordset's state as a caller sees it.
@@ -326,7 +326,7 @@ TEST_P(IndexDifferential, TheIndexGivesXPathsAnswerAtEveryStep) {
     trail += "\n" + std::to_string(step) + " [" + std::to_string(k) + "] " + what;
     if (trail.size() > 4000) trail.erase(0, trail.size() - 3000);
 
-    ASSERT_EQ(XmlText(indexed.doc().Document()), XmlText(plain.doc().Document())) << trail;
+    ASSERT_EQ(xmlText(indexed.doc().Document()), xmlText(plain.doc().Document())) << trail;
     for (int i = 0; i < 3; ++i) {
       ASSERT_EQ(describe(*indexed.sets[i]), describe(*plain.sets[i])) << "recordset " << i << trail;
       ASSERT_EQ(indexed.sets[i]->Filter(), plain.sets[i]->Filter()) << trail;
@@ -337,7 +337,7 @@ TEST_P(IndexDifferential, TheIndexGivesXPathsAnswerAtEveryStep) {
         f.rfind("adcontrol/", 0) == 0 ? f : (f.empty() ? "adcontrol/links" : "adcontrol/links[" + f + "]");
     if (auto byIndex = indexed.doc().Live()->select(expression)) {
       ++answeredByIndex;
-      auto byXPath = SelectNodes(indexed.doc().Document(), expression);
+      auto byXPath = selectNodes(indexed.doc().Document(), expression);
       ASSERT_TRUE(byXPath) << expression << trail;
       ASSERT_EQ(*byIndex, *byXPath) << expression << trail;
     }

@@ -25,7 +25,7 @@ struct ShapeCase {
 class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(Shapes, AreReadOrLeftToXPath) {
-  EXPECT_EQ(ParseRecordQuery(GetParam().expression).has_value(), GetParam().indexed) << GetParam().expression;
+  EXPECT_EQ(parseRecordQuery(GetParam().expression).has_value(), GetParam().indexed) << GetParam().expression;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +107,7 @@ TEST(RecordQueryCache, ReadsEveryTextAsTheReaderDoes) {
   for (int round = 0; round < 2; ++round) {
     for (const std::string& text : texts) {
       RecordQuery fresh;
-      const bool read = ParseRecordQuery(text, fresh);
+      const bool read = parseRecordQuery(text, fresh);
       ASSERT_EQ(cache.parse(text, cached), read) << text;
       if (read) same(fresh, cached, text);
     }
@@ -137,7 +137,7 @@ TEST_P(TrickyDocument, TheIndexGivesXPathsRecordsInDocumentOrder) {
   const std::string expression = "adcontrol/links[" + GetParam() + "]";
   auto byIndex = live.select(expression);
   ASSERT_TRUE(byIndex.has_value()) << expression;
-  auto byXPath = SelectNodes(live.doc(), expression);
+  auto byXPath = selectNodes(live.doc(), expression);
   ASSERT_TRUE(byXPath.has_value());
   EXPECT_EQ(*byIndex, *byXPath) << expression << " selects " << byXPath->size();
 }
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Predicates, TrickyDocument,
                                            "site='a ' or site=' a'", "site='\xC3\xA9'", "contains(site,'x')",
                                            "contains(site,'')", "contains(temp,'')", "contains(site,'b')",
                                            "@deleted='Yes'", "@deleted!='Yes'", "not(@deleted='Yes')",
-                                           "temp=" + XPathLiteral("it's"), "'a'=site and not(temp='Yes')", "nofield=''",
+                                           "temp=" + xpathLiteral("it's"), "'a'=site and not(temp='Yes')", "nofield=''",
                                            "not(nofield='')"));
 
 TEST_F(StoreTest, ADocumentWithEntityReferencesNeverReachesTheIndex) {

@@ -84,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"contains(link,'two') or contains(link,'one')",
                                  "adcontrol/links[contains(link,'two') or contains(link,'one')]",
                                  {"a.example/one", "b.example/two"}},
-                      FilterCase{"site=" + XPathLiteral("o'brien.example"),
+                      FilterCase{"site=" + xpathLiteral("o'brien.example"),
                                  "adcontrol/links[site=\"o'brien.example\"]",
                                  {"o'brien.example/four"}},
-                      FilterCase{"site=" + XPathLiteral("x' or '1'='1"), "adcontrol/links[site=\"x' or '1'='1\"]", {}},
+                      FilterCase{"site=" + xpathLiteral("x' or '1'='1"), "adcontrol/links[site=\"x' or '1'='1\"]", {}},
                       FilterCase{"site='A.EXAMPLE'", "adcontrol/links[site='A.EXAMPLE']", {}},
                       FilterCase{"action != 'Block'", "adcontrol/links[action != 'Block']", {"a.example/one"}}));
 
@@ -175,23 +175,23 @@ TEST_F(RecordsetTest, SettingAFieldLeavesExactlyTheNewText) {
     auto rs = rules("site='a.example'");
     ASSERT_FALSE(rs->Eof()) << c.before;
     rs->SetField("link", c.value);
-    EXPECT_EQ(NodeXml(FirstElementChild(rs->Current(), "link")), c.after) << c.before << " <- " << c.value;
-    EXPECT_EQ(rules("link=" + XPathLiteral(c.value))->RecordCount(), 1) << c.before << " <- " << c.value;
+    EXPECT_EQ(nodeXml(firstElementChild(rs->Current(), "link")), c.after) << c.before << " <- " << c.value;
+    EXPECT_EQ(rules("link=" + xpathLiteral(c.value))->RecordCount(), 1) << c.before << " <- " << c.value;
   }
   auto texts = rules("adcontrol/links/link/text()");
   ASSERT_EQ(texts->RecordCount(), 1);
   auto rs = rules("site='a.example'");
   rs->SetField("link", "y");
-  EXPECT_EQ(NodeText(texts->Current()), "a b");
+  EXPECT_EQ(nodeText(texts->Current()), "a b");
   EXPECT_EQ(rs->GetField("link"), "y");
 }
 
 TEST_F(RecordsetTest, SettingAMissingFieldChangesNothingButIsStillAChange) {
   auto rs = rules("site='b.example'");
-  std::string before = XmlText(col.GetXMLDoc("adcontrol")->Document());
+  std::string before = xmlText(col.GetXMLDoc("adcontrol")->Document());
   rs->SetField("no_such_field", "x");
   EXPECT_TRUE(rs->Changed());
-  EXPECT_EQ(XmlText(col.GetXMLDoc("adcontrol")->Document()), before);
+  EXPECT_EQ(xmlText(col.GetXMLDoc("adcontrol")->Document()), before);
 }
 
 TEST_F(RecordsetTest, UpdateSavesTheWholeDocumentOnlyAfterAChange) {
@@ -226,7 +226,7 @@ TEST_F(RecordsetTest, AddNewInsertsAFirstRecordFromTheTemplate) {
 
   xmlNode* root = xmlDocGetRootElement(col.GetXMLDoc("adcontrol")->Document());
   EXPECT_EQ(root->children->type, XML_ELEMENT_NODE);  // before the leading white space
-  EXPECT_EQ(NodeText(FirstElementChild(root->children, "link")), "new.example/x");
+  EXPECT_EQ(nodeText(firstElementChild(root->children, "link")), "new.example/x");
 
   rs->Filter("auto_added = 'Yes'");
   EXPECT_EQ(walk(*rs), (Links{"new.example/x", "c.example/three", "o'brien.example/four"}));
@@ -234,14 +234,14 @@ TEST_F(RecordsetTest, AddNewInsertsAFirstRecordFromTheTemplate) {
 
 TEST_F(RecordsetTest, AddNewWithAFieldTheTemplateLacksInsertsNothing) {
   auto rs = rules();
-  std::string before = XmlText(col.GetXMLDoc("adcontrol")->Document());
+  std::string before = xmlText(col.GetXMLDoc("adcontrol")->Document());
   rs->AddNew("no_such_field", "x");
   EXPECT_FALSE(rs->Eof());
   EXPECT_FALSE(rs->CurrentInDocument());
   EXPECT_EQ(rs->GetField("type"), "All");
   rs->SetField("link", "lost.example");
   EXPECT_EQ(rs->GetField("link"), "lost.example");
-  EXPECT_EQ(XmlText(col.GetXMLDoc("adcontrol")->Document()), before);
+  EXPECT_EQ(xmlText(col.GetXMLDoc("adcontrol")->Document()), before);
   rs->Filter("");
   EXPECT_EQ(rs->RecordCount(), 4);
 }
@@ -285,7 +285,7 @@ TEST_F(RecordsetTest, DeleteRemovesTheCurrentRecordAndFiltersAgain) {
   EXPECT_TRUE(rs->Delete());
   EXPECT_EQ(rs->Position(), 0);
   EXPECT_EQ(walk(*rs), (Links{"c.example/three"}));
-  EXPECT_EQ(XmlText(col.GetXMLDoc("adcontrol")->Document()).find("deleted"), std::string::npos);
+  EXPECT_EQ(xmlText(col.GetXMLDoc("adcontrol")->Document()).find("deleted"), std::string::npos);
   EXPECT_EQ(rules()->RecordCount(), 3);
 }
 
@@ -414,7 +414,7 @@ TEST_F(RecordsetTest, AStaleSelectionSurvivesAnotherRecordsetsDelete) {
 TEST_F(RecordsetTest, AStaleSelectionSurvivesTheDocumentBeingReplaced) {
   auto walker = rules();
   walker->MoveLast();
-  XmlDocPtr fresh = ParseXml("<?xml version=\"1.0\"?>\n<adcontrol><links><link>z.example</link></links></adcontrol>");
+  XmlDocPtr fresh = parseXml("<?xml version=\"1.0\"?>\n<adcontrol><links><link>z.example</link></links></adcontrol>");
   col.GetXMLDoc("adcontrol")->LoadDocument(fresh.get());
   EXPECT_EQ(walker->GetField("link"), "o'brien.example/four");
   walker->Delete();  // works on the document its selection came from

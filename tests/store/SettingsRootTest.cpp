@@ -184,14 +184,14 @@ TEST_P(SettingsRootTest, ChoosesTheRoot) {
   std::string allUsersData = desk.sandbox().machineData() + "/Ad Vornex";
   if (c.iniMarker) {
     std::filesystem::create_directories(allUsersData);
-    std::ofstream(IniMarkerPath(allUsersData)) << "";
+    std::ofstream(iniMarkerPath(allUsersData)) << "";
   }
   desk.registry().setMachineRootWritable(c.machineWritable);
   root.chosen = c.chosen == HKCU ? HKLM : HKCU;  // whatever a previous run left
   root.rootWritable = !c.writable;
   root.installedForAllUsers = !c.allUsers;
 
-  bool tray = ChooseSettingsRoot(reg, desk.files(), c.platformClass, allUsersData);
+  bool tray = chooseSettingsRoot(reg, desk.files(), c.platformClass, allUsersData);
 
   EXPECT_EQ(root.chosen == HKLM ? "HKLM" : "HKCU", c.chosen == HKLM ? "HKLM" : "HKCU");
   EXPECT_EQ(root.installedForAllUsers, c.allUsers);
@@ -225,7 +225,7 @@ TEST(SettingsRootFailures, ReadsThatFailNeverLookLikeAnInstallationForAllUsers) 
     ASSERT_TRUE(desk.registry().createKey(r, kAppKey));
     ASSERT_TRUE(desk.registry().writeValue(r, kAppKey, "InstallDate", {RegType::Dword, {}, 7}));
   }
-  ChooseSettingsRoot(reg, desk.files(), 2, "");
+  chooseSettingsRoot(reg, desk.files(), 2, "");
   EXPECT_EQ(root.chosen, HKCU);
   EXPECT_FALSE(root.installedForAllUsers);
 }
@@ -238,7 +238,7 @@ TEST(CINIFileTest, SettingThePathClearsTheSection) {
   ini.SetSection("Settings");
   EXPECT_EQ(ini.Path(), "/x/Ad Vornex.ini");
   EXPECT_EQ(ini.Section(), "Settings");
-  EXPECT_EQ(IniMarkerPath("/usr/local/share/Ad Vornex"), "/usr/local/share/Ad Vornex/Ad Vornex.ini");
+  EXPECT_EQ(iniMarkerPath("/usr/local/share/Ad Vornex"), "/usr/local/share/Ad Vornex/Ad Vornex.ini");
 }
 
 TEST(CINIFileTest, OnlyAFileCountsAsTheMarker) {

@@ -38,14 +38,14 @@ XmlDocPtr document() {
     xml += "\t<links>\n\t\t<link>" + r.link + "</link>\n\t\t<count>" + r.count + "</count>\n\t\t<add_time>" + r.when +
            "</add_time>\n\t</links>\n";
   xml += "</adcontrol>\n";
-  return ParseXml(xml);
+  return parseXml(xml);
 }
 
 std::vector<std::string> linksOf(const xmlDoc* doc) {
   std::vector<std::string> out;
-  auto found = SelectNodes(const_cast<xmlDoc*>(doc), "/adcontrol/links/link");
+  auto found = selectNodes(const_cast<xmlDoc*>(doc), "/adcontrol/links/link");
   if (found)
-    for (xmlNode* n : *found) out.push_back(NodeText(n));
+    for (xmlNode* n : *found) out.push_back(nodeText(n));
   return out;
 }
 
@@ -61,10 +61,10 @@ class SortSheets : public ::testing::TestWithParam<SortCase> {};
 TEST_P(SortSheets, OrderTheRecords) {
   const SortCase& c = GetParam();
   XmlDocPtr doc = document();
-  XmlDocPtr sorted = ApplySortSheet(doc.get(), c.sheet, c.order, c.field);
+  XmlDocPtr sorted = applySortSheet(doc.get(), c.sheet, c.order, c.field);
   ASSERT_TRUE(sorted);
   EXPECT_EQ(linksOf(sorted.get()), c.links) << c.sheet << " " << c.order;
-  EXPECT_EQ(NodeName(xmlDocGetRootElement(sorted.get())), "adcontrol");
+  EXPECT_EQ(nodeName(xmlDocGetRootElement(sorted.get())), "adcontrol");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,14 +92,14 @@ struct TimeCase {
 class DateKeys : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(DateKeys, PutTheEarlierDateFirstWhenAscending) {
-  XmlDocPtr doc = ParseXml("<l><r><n>later</n><t>" + GetParam().later + "</t></r><r><n>earlier</n><t>" +
+  XmlDocPtr doc = parseXml("<l><r><n>later</n><t>" + GetParam().later + "</t></r><r><n>earlier</n><t>" +
                            GetParam().earlier + "</t></r></l>");
-  XmlDocPtr sorted = ApplySortSheet(doc.get(), "SORTDATE", "ascending", "t");
+  XmlDocPtr sorted = applySortSheet(doc.get(), "SORTDATE", "ascending", "t");
   ASSERT_TRUE(sorted);
-  auto names = SelectNodes(sorted.get(), "/l/r/n");
+  auto names = selectNodes(sorted.get(), "/l/r/n");
   ASSERT_TRUE(names);
   ASSERT_EQ(names->size(), 2u);
-  EXPECT_EQ(NodeText((*names)[0]), "earlier") << GetParam().earlier << " < " << GetParam().later;
+  EXPECT_EQ(nodeText((*names)[0]), "earlier") << GetParam().earlier << " < " << GetParam().later;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DateKeys,
@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, DateKeys,
 
 TEST(SortSheet, KeepsEveryRecordWithItsWhiteSpace) {
   XmlDocPtr doc = document();
-  XmlDocPtr sorted = ApplySortSheet(doc.get(), "SORTTEXT", "ascending", "link");
+  XmlDocPtr sorted = applySortSheet(doc.get(), "SORTTEXT", "ascending", "link");
   ASSERT_TRUE(sorted);
-  std::string text = XmlText(sorted.get());
+  std::string text = xmlText(sorted.get());
   EXPECT_NE(text.find("<links>\n\t\t<link>D.example</link>\n\t\t<count>100</count>"), std::string::npos) << text;
 }
 
@@ -126,23 +126,23 @@ class SheetKeepsOtherNodes : public ::testing::TestWithParam<const char*> {};
 
 // Notes kept in a rule file by hand survive sorting, and are not taken for records.
 TEST_P(SheetKeepsOtherNodes, CommentsInstructionsAndTextAreCopiedUnchanged) {
-  XmlDocPtr doc = ParseXml(
+  XmlDocPtr doc = parseXml(
       "<?xml version=\"1.0\"?>\n<!-- before the root -->\n<?editor top?>\n"
       "<l attr=\"kept\">\n\t<!-- about the list -->\n\t<r><n>b</n><k>2</k><t>1/2/2026</t></r>\n"
       "\t<?editor inside?>\n\tloose text\n\t<r><n>a</n><k>1</k><t>1/1/2026</t></r>\n</l>\n<!-- after the root -->\n");
   ASSERT_TRUE(doc);
   const char* field = std::string(GetParam()) == "SORTTEXT" ? "n" : std::string(GetParam()) == "SORTNUMBER" ? "k" : "t";
-  XmlDocPtr sorted = ApplySortSheet(doc.get(), GetParam(), "ascending", field);
+  XmlDocPtr sorted = applySortSheet(doc.get(), GetParam(), "ascending", field);
   ASSERT_TRUE(sorted);
-  std::string text = XmlText(sorted.get());
-  auto names = SelectNodes(sorted.get(), "/l/r/n");
+  std::string text = xmlText(sorted.get());
+  auto names = selectNodes(sorted.get(), "/l/r/n");
   ASSERT_TRUE(names);
   ASSERT_EQ(names->size(), 2u);
-  EXPECT_EQ(NodeText((*names)[0]), "a") << text;
-  EXPECT_EQ(NodeText((*names)[1]), "b") << text;
+  EXPECT_EQ(nodeText((*names)[0]), "a") << text;
+  EXPECT_EQ(nodeText((*names)[1]), "b") << text;
 
   auto count = [&](const std::string& path) {
-    auto found = SelectNodes(sorted.get(), path);
+    auto found = selectNodes(sorted.get(), path);
     return found ? found->size() : 0u;
   };
   EXPECT_EQ(count("/comment()[. = ' before the root ']"), 1u) << text;
@@ -164,17 +164,17 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SheetKeepsOtherNodes, ::testing::Values("SORTTE
 TEST(SortSheet, ParametersAreValuesNotExpressions) {
   XmlDocPtr doc = document();
   for (const char* field : {"link' or '1'='1", "a\"b'c", ")", "document('/etc/passwd')"}) {
-    XmlDocPtr sorted = ApplySortSheet(doc.get(), "SORTTEXT", "ascending", field);
+    XmlDocPtr sorted = applySortSheet(doc.get(), "SORTTEXT", "ascending", field);
     ASSERT_TRUE(sorted) << field;
     EXPECT_EQ(linksOf(sorted.get()).size(), 5u);
-    EXPECT_EQ(XmlText(sorted.get()).find("root:"), std::string::npos);
+    EXPECT_EQ(xmlText(sorted.get()).find("root:"), std::string::npos);
   }
 }
 
 TEST(SortSheet, AnUnknownSheetGivesNothing) {
   XmlDocPtr doc = document();
-  EXPECT_FALSE(ApplySortSheet(doc.get(), "SORTCOLOUR", "ascending", "link"));
-  EXPECT_FALSE(ApplySortSheet(nullptr, "SORTTEXT", "ascending", "link"));
+  EXPECT_FALSE(applySortSheet(doc.get(), "SORTCOLOUR", "ascending", "link"));
+  EXPECT_FALSE(applySortSheet(nullptr, "SORTTEXT", "ascending", "link"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct QuoteCase {
 
 class XPathLiteralForms : public ::testing::TestWithParam<QuoteCase> {};
 
-TEST_P(XPathLiteralForms, MakesTheExpectedLiteral) { EXPECT_EQ(XPathLiteral(GetParam().text), GetParam().literal); }
+TEST_P(XPathLiteralForms, MakesTheExpectedLiteral) { EXPECT_EQ(xpathLiteral(GetParam().text), GetParam().literal); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, XPathLiteralForms,
                          ::testing::Values(QuoteCase{"abc", "'abc'"}, QuoteCase{"", "''"},
@@ -29,16 +29,16 @@ class XPathLiteralSelects : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(XPathLiteralSelects, ExactlyTheRecordHoldingTheValue) {
   const std::string& value = GetParam();
-  XmlDocPtr doc = ParseXml("<adcontrol><links><site>plain.example</site></links><links><site/></links></adcontrol>");
+  XmlDocPtr doc = parseXml("<adcontrol><links><site>plain.example</site></links><links><site/></links></adcontrol>");
   ASSERT_TRUE(doc);
   // Give the second record the value under test.
   xmlNode* root = xmlDocGetRootElement(doc.get());
-  xmlNode* second = FirstElementChild(root)->next;
-  xmlNode* site = FirstElementChild(second, "site");
+  xmlNode* second = firstElementChild(root)->next;
+  xmlNode* site = firstElementChild(second, "site");
   xmlNodeAddContentLen(site, reinterpret_cast<const xmlChar*>(value.data()), static_cast<int>(value.size()));
 
-  auto found = SelectNodes(doc.get(), "adcontrol/links[site=" + XPathLiteral(value) + "]");
-  ASSERT_TRUE(found.has_value()) << XPathLiteral(value);
+  auto found = selectNodes(doc.get(), "adcontrol/links[site=" + xpathLiteral(value) + "]");
+  ASSERT_TRUE(found.has_value()) << xpathLiteral(value);
   ASSERT_EQ(found->size(), 1u);
   EXPECT_EQ((*found)[0], second);
 }
@@ -47,10 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Values, XPathLiteralSelects,
                          ::testing::Values("o'brien.example", "say \"hi\"", "a'b\"c", "x' or '1'='1",
                                            "x\" or \"1\"=\"1", "]", "') or (1=1", "''\"\"", "tab\there"));
 
-TEST(XPathLiteral, AnInjectionAttemptSelectsNothingWhenNoRecordHoldsIt) {
+TEST(xpathLiteral, AnInjectionAttemptSelectsNothingWhenNoRecordHoldsIt) {
   XmlDocPtr doc =
-      ParseXml("<adcontrol><links><site>a.example</site></links><links><site>b.example</site></links></adcontrol>");
-  auto found = SelectNodes(doc.get(), "adcontrol/links[site=" + XPathLiteral("x' or '1'='1") + "]");
+      parseXml("<adcontrol><links><site>a.example</site></links><links><site>b.example</site></links></adcontrol>");
+  auto found = selectNodes(doc.get(), "adcontrol/links[site=" + xpathLiteral("x' or '1'='1") + "]");
   ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(found->empty());
 }

@@ -79,32 +79,32 @@ class EveryShape : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(EveryShape, IsWrittenBackAsItWasRead) {
   std::string why;
-  XmlDocPtr doc = ParseXml(GetParam().text, &why);
+  XmlDocPtr doc = parseXml(GetParam().text, &why);
   ASSERT_TRUE(doc) << why;
-  EXPECT_EQ(XmlText(doc.get()), GetParam().text);
+  EXPECT_EQ(xmlText(doc.get()), GetParam().text);
   // A copy (a snapshot) holds the same.
-  EXPECT_EQ(XmlText(CopyXml(doc.get()).get()), GetParam().text);
+  EXPECT_EQ(xmlText(copyXml(doc.get()).get()), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, EveryShape, ::testing::ValuesIn(shapes()));
 
 TEST(XmlDocRead, EveryRecordKeepsItsFieldsTextsAndWhiteSpace) {
   const std::size_t n = 3000;
-  XmlDocPtr doc = ParseXml(ruleList(n));
+  XmlDocPtr doc = parseXml(ruleList(n));
   ASSERT_TRUE(doc);
   xmlNode* root = xmlDocGetRootElement(doc.get());
   std::vector<xmlNode*> records = elementChildren(root);
   ASSERT_EQ(records.size(), n);
   for (std::size_t i = 0; i < n; ++i) {
     const xmlNode* r = records[i];
-    ASSERT_EQ(NodeName(r), "links");
+    ASSERT_EQ(nodeName(r), "links");
     ASSERT_NE(r->prev, nullptr);
     EXPECT_EQ(r->prev->type, XML_TEXT_NODE) << i;
-    EXPECT_EQ(NodeText(r->prev), indentOf(i)) << i;
-    EXPECT_EQ(NodeText(FirstElementChild(r, "link")), linkOf(i)) << i;
-    EXPECT_EQ(NodeText(FirstElementChild(r, "type")), i % 2 ? "PopUp" : "Flash") << i;
-    EXPECT_EQ(NodeText(FirstElementChild(r, "count")), "") << i;
-    EXPECT_EQ(NodeText(FirstElementChild(r, "annoyance")), "a < b & " + std::to_string(i)) << i;
+    EXPECT_EQ(nodeText(r->prev), indentOf(i)) << i;
+    EXPECT_EQ(nodeText(firstElementChild(r, "link")), linkOf(i)) << i;
+    EXPECT_EQ(nodeText(firstElementChild(r, "type")), i % 2 ? "PopUp" : "Flash") << i;
+    EXPECT_EQ(nodeText(firstElementChild(r, "count")), "") << i;
+    EXPECT_EQ(nodeText(firstElementChild(r, "annoyance")), "a < b & " + std::to_string(i)) << i;
     EXPECT_EQ(elementChildren(r).size(), 4u) << i;
   }
 }
@@ -114,9 +114,9 @@ TEST(XmlDocRead, EveryRecordKeepsItsFieldsTextsAndWhiteSpace) {
 // the test run see a wrong free).
 TEST(XmlDocRead, TextsOfEveryKindCanBeChangedCopiedAndFreed) {
   const std::string text = ruleList(40);
-  auto live = std::make_shared<LiveDocument>(ParseXml(text));
+  auto live = std::make_shared<LiveDocument>(parseXml(text));
   ASSERT_TRUE(live->doc());
-  XmlDocPtr other = ParseXml(ruleList(3));
+  XmlDocPtr other = parseXml(ruleList(3));
   ASSERT_TRUE(other);
   xmlNode* root = xmlDocGetRootElement(live->doc());
   std::vector<xmlNode*> records = elementChildren(root);
@@ -130,20 +130,20 @@ TEST(XmlDocRead, TextsOfEveryKindCanBeChangedCopiedAndFreed) {
 
   for (std::size_t i = 0; i < records.size(); i += 2) {
     xmlNode* r = records[i];
-    live->setText(FirstElementChild(r, "type"), "Timer");                              // a short text
-    live->setText(FirstElementChild(r, "link"), "changed.example/" + repeat("x", i));  // a longer one
+    live->setText(firstElementChild(r, "type"), "Timer");                              // a short text
+    live->setText(firstElementChild(r, "link"), "changed.example/" + repeat("x", i));  // a longer one
     live->setText(r->prev, "\n  ");                                                    // indentation
-    live->setText(FirstElementChild(r, "count"), "7");                                 // an empty field
+    live->setText(firstElementChild(r, "count"), "7");                                 // an empty field
   }
   live->retire(records[1]);
   live->retire(records[3]->prev);
-  XmlDocPtr snapshot = CopyXml(live->doc());
+  XmlDocPtr snapshot = copyXml(live->doc());
   live.reset();
 
-  EXPECT_EQ(NodeText(FirstElementChild(detached.get(), "link")), linkOf(5));
-  EXPECT_EQ(NodeText(FirstElementChild(copied, "annoyance")), "a < b & 6");
+  EXPECT_EQ(nodeText(firstElementChild(detached.get(), "link")), linkOf(5));
+  EXPECT_EQ(nodeText(firstElementChild(copied, "annoyance")), "a < b & 6");
   ASSERT_TRUE(LiveDocument(std::move(snapshot)).doc());
-  XmlDocPtr again = ParseXml(XmlText(other.get()));
+  XmlDocPtr again = parseXml(xmlText(other.get()));
   ASSERT_TRUE(again);
   EXPECT_EQ(elementChildren(xmlDocGetRootElement(again.get())).size(), 4u);
 
@@ -151,16 +151,16 @@ TEST(XmlDocRead, TextsOfEveryKindCanBeChangedCopiedAndFreed) {
   auto otherLive = std::make_shared<LiveDocument>(std::move(other));
   ASSERT_TRUE(otherLive->insertFirst(detached.get()));
   static_cast<void>(detached.release());
-  EXPECT_EQ(NodeText(FirstElementChild(FirstElementChild(xmlDocGetRootElement(otherLive->doc())), "link")), linkOf(5));
+  EXPECT_EQ(nodeText(firstElementChild(firstElementChild(xmlDocGetRootElement(otherLive->doc())), "link")), linkOf(5));
 }
 
 TEST(XmlDocRead, ChangedTextsAreWrittenAsChanged) {
-  auto live = std::make_shared<LiveDocument>(ParseXml("<?xml version=\"1.0\"?>\n<r>\n\t<a>-1</a>\n\t<b/>\n</r>\n"));
+  auto live = std::make_shared<LiveDocument>(parseXml("<?xml version=\"1.0\"?>\n<r>\n\t<a>-1</a>\n\t<b/>\n</r>\n"));
   xmlNode* root = xmlDocGetRootElement(live->doc());
-  live->setText(FirstElementChild(root, "a"), "0");
-  live->setText(FirstElementChild(root, "b"), "a text longer than sixteen bytes");
+  live->setText(firstElementChild(root, "a"), "0");
+  live->setText(firstElementChild(root, "b"), "a text longer than sixteen bytes");
   live->setText(root->children, "\n    ");
-  EXPECT_EQ(XmlText(live->doc()),
+  EXPECT_EQ(xmlText(live->doc()),
             "<?xml version=\"1.0\"?>\n<r>\n    <a>0</a>\n\t<b>a text longer than sixteen bytes</b>\n</r>\n");
 }
 
@@ -181,15 +181,15 @@ TEST_P(DensestAccepted, OneUnitMoreIsRefused) {
   const Dense& d = GetParam();
   auto text = [&](std::size_t n) { return d.head + repeat(d.unit, n) + d.tail; };
   auto fits = [&](std::size_t n) {
-    return d.headNodes + n * d.unitNodes <= MaxXmlNodesFor(d.head.size() + n * d.unit.size() + d.tail.size());
+    return d.headNodes + n * d.unitNodes <= maxXmlNodesFor(d.head.size() + n * d.unit.size() + d.tail.size());
   };
   std::size_t n = 0;
   while (n < 10'000'000 && fits(n + 1)) ++n;
   ASSERT_GT(n, 1000u) << d.what;
   ASSERT_LT(n, 10'000'000u) << d.what << " is no denser than the bound";
   std::string why;
-  EXPECT_TRUE(ParseXml(text(n), &why)) << d.what << ": " << why;
-  EXPECT_FALSE(ParseXml(text(n + 1), &why)) << d.what;
+  EXPECT_TRUE(parseXml(text(n), &why)) << d.what << ": " << why;
+  EXPECT_FALSE(parseXml(text(n + 1), &why)) << d.what;
   EXPECT_EQ(why, "holds more elements than a document of its size") << d.what;
 }
 
@@ -210,11 +210,11 @@ TEST(XmlDocBounds, AnElementMayCarryAFewHundredAttributesAndNoMore) {
     return s + ">x</startup></options>";
   };
   std::string why;
-  EXPECT_TRUE(ParseXml(withAttributes(kMaxXmlAttributes), &why)) << why;
-  EXPECT_FALSE(ParseXml(withAttributes(kMaxXmlAttributes + 1), &why));
+  EXPECT_TRUE(parseXml(withAttributes(kMaxXmlAttributes), &why)) << why;
+  EXPECT_FALSE(parseXml(withAttributes(kMaxXmlAttributes + 1), &why));
   EXPECT_EQ(why, "has an element with more attributes than any document");
   // An equals sign inside a quoted value or a text is no attribute.
-  EXPECT_TRUE(ParseXml("<?xml version=\"1.0\"?><options><startup a='" + repeat("=", 1000) + "'>" + repeat("=", 1000) +
+  EXPECT_TRUE(parseXml("<?xml version=\"1.0\"?><options><startup a='" + repeat("=", 1000) + "'>" + repeat("=", 1000) +
                            "</startup></options>",
                        &why))
       << why;

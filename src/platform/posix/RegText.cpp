@@ -202,7 +202,7 @@ bool parseReg(RegRoot root, const std::string& content, RegKey& tree, std::strin
   bool sawHeader = false;
   RegKey* current = nullptr;
   std::size_t n = 0, keys = 0;
-  const std::size_t maxKeys = MaxKeysFor(content.size());
+  const std::size_t maxKeys = maxKeysFor(content.size());
   for (std::size_t start = 0; start <= content.size(); ++n) {
     std::size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();

@@ -30,7 +30,7 @@ inline constexpr std::size_t kMaxKeyDepth = 512;
 // costs a few hundred bytes in memory, and a key path of 512 one-letter names is a kilobyte that
 // implies 512 keys: a file made of such lines would take a hundred times its size. A file this
 // program wrote holds a line for each key with values or none below it, and needs far fewer.
-inline constexpr std::size_t MaxKeysFor(std::size_t fileBytes) { return fileBytes / 32 + 4096; }
+inline constexpr std::size_t maxKeysFor(std::size_t fileBytes) { return fileBytes / 32 + 4096; }
 
 // One key: its name as first created, its values and the keys below it, each found by its name
 // in lower case (names compare without regard to case).
