@@ -16,15 +16,12 @@
 
 #include "BigPage.h"
 #include "RatioReporter.h"
-#include "notifier/frmPopQ.h"
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/cdp/CdpHeadlessPlatform.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixLoop.h"
 #include "platform/posix/PrivateTempFolder.h"
-#include "shell/NotifierLink.h"
-#include "shell/SettingsLink.h"
-#include "shell/basMain.h"
+#include "shell/Program.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -166,10 +163,7 @@ struct ProgramRig {
   std::filesystem::path work = std::filesystem::path(posix::privateTempFolder("vornex-cdp-bench-program-"));
   testsupport::LoopbackServer server;
   std::unique_ptr<cdp::CdpHeadlessPlatform> machine;
-  std::unique_ptr<shell::basMain> program;
-  std::unique_ptr<shell::NotifierLink> link;
-  std::unique_ptr<notifier::frmPopQ> notifier;
-  std::unique_ptr<shell::SettingsLink> settings;
+  std::unique_ptr<shell::Program> program;
   platform::WindowHandle window = 0;
   std::vector<double> popupAnswers;  // ms from the pop-up's paused request to its answer
   bool allCancelled = true;
@@ -194,15 +188,8 @@ struct ProgramRig {
                 "<p>A page with a pop-up</p></body></html>");
     server.page("/popup.html", "<html><body>An advertisement</body></html>");
     platform::Platform& p = machine->platform();
-    program = std::make_unique<shell::basMain>(p, "");
-    link = std::make_unique<shell::NotifierLink>(*program);
-    notifier = std::make_unique<notifier::frmPopQ>(p, program->State(), *link);
-    settings = std::make_unique<shell::SettingsLink>(*program);
-    shell::ProgramParts parts;
-    parts.notifier = notifier.get();
-    parts.settings = settings.get();
-    program->Connect(parts);
-    program->Main();
+    program = std::make_unique<shell::Program>(p, "");
+    program->shell().Main();
     // The first tick of the program's event timer attaches its tracker.
     p.loop.sleepPumping(300);
     window = machine->browsers().open(server.url("/opener.html?0"));
@@ -211,9 +198,6 @@ struct ProgramRig {
   ~ProgramRig() {
     // In the resident program's order; the browser after the program that watches it, and before
     // the folder it lives in.
-    settings.reset();
-    notifier.reset();
-    link.reset();
     program.reset();
     machine.reset();
     std::error_code ec;

@@ -26,5 +26,6 @@ mapfile -t unit_tests < <(cmake --build build/release-tests --target help | sed 
 cmake --build build/release-tests -j2 --target "${unit_tests[@]}"
 cd build/release-tests
 # Every test case of the unit-test executables (their names start with the folder: "shell.", ...);
-# the scenarios, house checks and whole programs ran in the first pass.
-ctest --output-on-failure -j2 --timeout 120 -E '^(scenario\.[^.]+|layering.*|format|desktop\..*|cdp\.browse_demo)$'
+# the scenarios, house checks and whole programs (vornex-sim, vornex on X, vornex-browse) ran in the
+# first pass.
+ctest --output-on-failure -j2 --timeout 120 -E '^(scenario\.[^.]+|layering.*|format|desktop\.vornex_[a-z_]+|cdp\.browse_demo)$'

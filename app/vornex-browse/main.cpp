@@ -24,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "notifier/frmPopQ.h"
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/cdp/CdpHeadlessPlatform.h"
 #include "platform/posix/PosixFiles.h"
@@ -32,9 +31,7 @@
 #include "platform/posix/PosixRegistry.h"
 #include "platform/posix/PosixSystem.h"
 #include "platform/posix/PrivateTempFolder.h"
-#include "shell/NotifierLink.h"
-#include "shell/SettingsLink.h"
-#include "shell/basMain.h"
+#include "shell/Program.h"
 #include "shell/frmMM.h"
 #include "state/AppState.h"
 #include "store/clsXMLCol.h"
@@ -189,14 +186,8 @@ int main(int argc, char** argv) {
         posix::PosixRegistry::filesUnder((work / "config").string(), (work / "machine").string()), o,
         [](const std::string& line) { say("desktop", line); });
     platform::Platform& p = machine.platform();
-    shell::basMain program(p, "");
-    shell::NotifierLink notifierLink(program);
-    notifier::frmPopQ notifier(p, program.State(), notifierLink);
-    shell::SettingsLink settings(program);
-    shell::ProgramParts parts;
-    parts.notifier = &notifier;
-    parts.settings = &settings;
-    program.Connect(parts);
+    shell::Program connected(p, "");
+    shell::basMain& program = connected.shell();
     program.Main();
     if (program.Ended()) {
       say("program", "ended at start");

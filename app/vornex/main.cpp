@@ -20,13 +20,10 @@
 #include "SessionEnd.h"
 #include "browser/basIE_Utilities.h"
 #include "common/Text.h"
-#include "notifier/frmPopQ.h"
 #include "platform/posix/PosixFolders.h"
 #include "platform/posix/PosixSystem.h"
 #include "platform/qt/QtPlatform.h"
-#include "shell/NotifierLink.h"
-#include "shell/SettingsLink.h"
-#include "shell/basMain.h"
+#include "shell/Program.h"
 #include "state/AppState.h"
 
 using namespace vornex;
@@ -135,14 +132,8 @@ int main(int argc, char** argv) {
 
   int code = 0;
   {
-    shell::basMain program(p, commandLine);
-    shell::NotifierLink notifierLink(program);
-    notifier::frmPopQ notifier(p, program.State(), notifierLink);
-    shell::SettingsLink settings(program);
-    shell::ProgramParts parts;
-    parts.notifier = &notifier;
-    parts.settings = &settings;
-    program.Connect(parts);
+    shell::Program connected(p, commandLine);
+    shell::basMain& program = connected.shell();
     auto open = [&p, &program](const std::string& url) {
       browser::IEUtilities ie{p, program.State(), [] { return false; }};
       browser::LaunchProcess(ie, url, false);

@@ -189,7 +189,9 @@ bool SettingsApplication::AskPassword(const std::string& text) {
   if (state_.loginDialogOpen) return false;
   if (!host_.password) return false;
   state_.loginDialogOpen = true;
-  bool given = host_.password().ShowModal(text::replaceAll(text, "&", ""));
+  password::IPasswordDialog& dialog = host_.password();
+  bool given = dialog.ShowModal(text::replaceAll(text, "&", ""));
+  dialog.Unload();
   state_.loginDialogOpen = false;
   state_.passwordGiven = given;
   return given;
@@ -241,8 +243,7 @@ bool SettingsApplication::ChangeCrunch() {
   // crunching on when confirmed.
   bool fromConfiguration = host_.processingConfigurationCommands && host_.processingConfigurationCommands();
   bool warn = host_.readSetting ? isSettingOn(host_.readSetting("CookieWarning", "True")) : true;
-  if (warn && !fromConfiguration && host_.showCookieWarning) {
-    host_.showCookieWarning();
+  if (warn && !fromConfiguration && host_.showCookieWarning && host_.showCookieWarning()) {
     p_.loop.pumpPending();
     state_.pauseRequest = false;
     return true;

@@ -64,9 +64,9 @@ struct SettingsHost {
   std::function<void(bool enable)> setMessenger;
   // A per-user value of the settings store (section "Settings"), or the default.
   std::function<std::string(const std::string& key, const std::string& defaultValue)> readSetting;
-  // The crunch-cookies warning; it switches crunching on itself when the user confirms. Where
-  // none can be shown, crunching goes on at once.
-  std::function<void()> showCookieWarning;
+  // The crunch-cookies warning; it switches crunching on itself when the user confirms. False (or
+  // no hook) when none can be shown: crunching then goes on at once.
+  std::function<bool()> showCookieWarning;
 };
 
 class SettingsApplication : public ISettingsApplication {

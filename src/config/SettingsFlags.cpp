@@ -47,8 +47,26 @@ void applySettingFlags(state::AppState& st, std::string_view document, std::stri
       st.homePageLock = on;
     } else if (key == "history_links") {
       st.historyLinks = on;
+    } else if (key == "cookie_control_all") {
+      st.cookieControlAll = on;
+    } else if (key == "cookie_control_crunched") {
+      st.cookieControlCrunched = on;
+    } else if (key == "ad_control_auto_rules") {
+      st.adControlAutoRules = on;
+    } else if (key == "temporary_internet_files") {
+      st.temporaryInternetFiles = on;
+    } else if (key == "address_bar") {
+      st.addressBar = on;
+    } else if (key == "search_companion") {
+      st.searchCompanion = on;
     } else if (key == "smart_allow") {
       st.smartAllow = on;
+    } else if (key == "minutes_allow_1st_party") {
+      st.minutesAllow1stParty = text::toInt32Or0(value);
+    } else if (key == "max_crunched_sites") {
+      st.maxCrunchedSites = text::toInt32Or0(value);
+    } else if (key == "send_recyclebin") {
+      st.sendRecycleBin = on;
     } else if (key == "disable_script_errors") {
       st.scriptDebuggerWanted = on ? "yes" : "no";
     }

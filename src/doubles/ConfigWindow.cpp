@@ -68,24 +68,39 @@ void ConfigWindow::destroyWindows() {
   window_ = textBox_ = 0;
 }
 
+platform::WindowHandle AboutWindow::show(platform::WindowHandle& window, const char* caption) {
+  if (!windows) return 0;
+  if (!window || !windows->exists(window)) {
+    platform::WindowSpec spec;
+    spec.className = "VornexAboutWindow";
+    spec.caption = caption;
+    spec.visible = true;
+    window = windows->createWindow(spec);
+  }
+  return window;
+}
+
 platform::WindowHandle AboutWindow::ShowAbout() {
   report.call("ShowAbout");
   if (!windows) return 0;
-  if (!window_ || !windows->exists(window_)) {
-    platform::WindowSpec spec;
-    spec.className = "VornexAboutWindow";
-    spec.caption = "About Ad Vornex";
-    spec.visible = true;
-    window_ = windows->createWindow(spec);
-  }
+  show(window_, "About Ad Vornex");
   report.show("about", "shown");
   return window_;
 }
 
+bool AboutWindow::ShowCookieWarning() {
+  report.call("ShowCookieWarning");
+  show(warning_, "Crunch Cookies Warning - Ad Vornex");
+  report.show("about", "cookie warning shown");
+  return true;
+}
+
 void AboutWindow::Unload() {
   report.call("about unload");
-  if (windows && window_ && windows->exists(window_)) windows->destroyWindow(window_);
-  window_ = 0;
+  for (platform::WindowHandle* w : {&window_, &warning_}) {
+    if (windows && *w && windows->exists(*w)) windows->destroyWindow(*w);
+    *w = 0;
+  }
 }
 
 }  // namespace vornex::doubles

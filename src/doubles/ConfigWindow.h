@@ -58,12 +58,16 @@ class AboutWindow : public config::IAboutWindow {
  public:
   AboutWindow(Report r, platform::IWindows* w) : report(std::move(r)), windows(w) {}
   platform::WindowHandle ShowAbout() override;
+  // A visible window "Crunch Cookies Warning - Ad Vornex"; nothing is confirmed or crunched.
+  bool ShowCookieWarning() override;
   void Unload() override;
   Report report;
   platform::IWindows* windows;
 
  private:
+  platform::WindowHandle show(platform::WindowHandle& window, const char* caption);
   platform::WindowHandle window_ = 0;
+  platform::WindowHandle warning_ = 0;
 };
 
 }  // namespace vornex::doubles

@@ -90,6 +90,7 @@ config::SettingsHost hostOf(basMain& program) {
     auto ie = browserUtilities();
     browser::SetStartPage(ie, url);
   };
+  h.showCookieWarning = [&program] { return program.About().ShowCookieWarning(); };
   h.readSetting = [&program](const std::string& key, const std::string& defaultValue) {
     try {
       return program.Registry().ReadSetting(kAppTitle, "Settings", key, defaultValue, false);

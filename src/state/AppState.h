@@ -91,6 +91,16 @@ struct AppState {
   std::string scriptDebuggerWanted = "yes";    // from `disable_script_errors`: "yes" when on, "no" when off
   bool historyLinks = false;                   // `history_links`: the history is cleaned (also when browsing ends)
   bool smartAllow = true;                      // `smart_allow`: empty cookies of a login are allowed automatically
+  std::int32_t minutesAllow1stParty = 0;       // `minutes_allow_1st_party`: how long a first-party cookie is allowed
+  std::int32_t maxCrunchedSites = 0;           // `max_crunched_sites`: crunched cookie rules kept at the most
+  bool sendRecycleBin = false;                 // `send_recyclebin`: cleaned temp-folder files go to the trash
+  // The cleaning choices of `options` (what a cleaning run takes; `history_links` above is one too).
+  bool cookieControlAll = false;        // `cookie_control_all`: every cookie rule goes back to the defaults
+  bool cookieControlCrunched = false;   // `cookie_control_crunched`: the crunched cookie rules go
+  bool adControlAutoRules = false;      // `ad_control_auto_rules`: the learned ad rules go
+  bool temporaryInternetFiles = false;  // `temporary_internet_files`: the browser's cache
+  bool addressBar = false;              // `address_bar`: the typed addresses
+  bool searchCompanion = false;         // `search_companion`: the search history
 
   // Notifier.
   bool showNotifier = false;

@@ -218,6 +218,78 @@ TEST_F(CdpBrowserTest, AClickedLinkToANewWindowOpensIt) {
   EXPECT_TRUE(server_->requested("/target.html"));
 }
 
+// A point is in the window's client area wherever the page is scrolled, in the page and in a
+// frame of the page's own site, even when the page's script misstates its scroll position.
+TEST_F(CdpBrowserTest, AHitTestOnAScrolledPageFindsTheElementThere) {
+  std::string rows;
+  for (int i = 0; i < 50; ++i)
+    rows += "<div id=d" + std::to_string(i) + " style='height:100px'>" + std::to_string(i) + "</div>";
+  server_->page("/tall.html",
+                "<html><body style='margin:0'>" + rows +
+                    "<iframe name=f src='/framed.html' style='border:0;width:300px;height:300px'></iframe>"
+                    "<div style='height:2000px'></div><script>"
+                    "Object.defineProperty(window, 'scrollY', {get() { return 0; }});"
+                    "Object.defineProperty(window, 'pageYOffset', {get() { return 0; }});"
+                    "</script></body></html>");
+  server_->page("/framed.html",
+                "<html><body style='margin:0'><p id=inframe style='margin:0'>in the frame</p></body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/tall.html"), w);
+  ASSERT_TRUE(b);
+  struct Case {
+    int scrollTo;
+    bool inFrame;
+    int x, y;
+    const char* id;
+  };
+  for (auto c : {Case{1000, false, 10, 10, "d10"}, Case{1000, false, 10, 250, "d12"}, Case{1250, false, 10, 10, "d12"},
+                 Case{5000, true, 12, 12, "inframe"}, Case{0, false, 10, 10, "d0"}}) {
+    SCOPED_TRACE(std::to_string(c.scrollTo) + " " + c.id);
+    eval(b, "scrollTo(0, " + std::to_string(c.scrollTo) + "); document.scrollingElement.scrollTop");
+    auto doc = b->document();
+    if (c.inFrame) {
+      ASSERT_TRUE(waitFor([&] {
+        auto fr = b->document()->frames();
+        return fr.size() == 1 && fr[0]->document() && fr[0]->document()->getElementById("inframe");
+      }));
+      doc = b->document()->frames()[0]->document();
+    }
+    auto hit = doc->elementFromPoint(c.x, c.y);
+    EXPECT_EQ(hit ? hit->id() : "none", c.id);
+  }
+}
+
+// The window's place and size are the browser's, whatever the page's script says they are.
+TEST_F(CdpBrowserTest, ThePageCantMisstateWhereItsWindowIs) {
+  server_->page("/honest.html", "<html><body>honest</body></html>");
+  server_->page("/liar.html",
+                "<html><head><script>for (const [k, v] of [['screenX', 5000], ['screenY', 5000], ['innerWidth', 3], "
+                "['innerHeight', 4], ['outerWidth', 9000], ['outerHeight', 9000]])"
+                " Object.defineProperty(window, k, {get() { return v; }});"
+                "Object.defineProperty(screen, 'availWidth', {get() { return 1; }});</script></head>"
+                "<body>liar</body></html>");
+  WindowSink honestSink, liarSink;
+  auto honest = openPage(server_->url("/honest.html"), honestSink);
+  ASSERT_TRUE(honest);
+  auto hw = honest->document()->parentWindow();
+  int left = hw->screenLeft(), top = hw->screenTop(), avail = hw->screenAvailWidth();
+  auto hwin = honest->topWindow();
+  int width = hwin->clientWidth(), height = hwin->clientHeight();
+  ASSERT_GT(width, 100);
+  ASSERT_GT(avail, 100);
+  honest->quit();
+  ASSERT_TRUE(waitFor([&] { return browsers_->windows().empty(); }));
+  auto liar = openPage(server_->url("/liar.html"), liarSink);
+  ASSERT_TRUE(liar);
+  ASSERT_EQ(eval(liar, "innerWidth"), 3);
+  auto lw = liar->topWindow();
+  EXPECT_EQ(lw->clientWidth(), width);
+  EXPECT_EQ(lw->clientHeight(), height);
+  EXPECT_EQ(lw->screenLeft(), left);
+  EXPECT_EQ(lw->screenTop(), top);
+  EXPECT_EQ(lw->screenAvailWidth(), avail);
+}
+
 TEST_F(CdpBrowserTest, ACancelledNavigationLeavesTheOldPageInPlace) {
   server_->page("/stay.html", "<html><body><p id=here>here</p></body></html>");
   server_->page("/away.html", "<html><body>away</body></html>");
@@ -236,6 +308,51 @@ TEST_F(CdpBrowserTest, ACancelledNavigationLeavesTheOldPageInPlace) {
   EXPECT_FALSE(w.saw("NC2 " + server_->url("/away.html")));
   EXPECT_TRUE(b->document()->getElementById("here"));
   EXPECT_EQ(eval(b, "location.href"), server_->url("/stay.html"));
+}
+
+// Going back shows the page again through a request the program decides on (the browser keeps
+// no page aside to bring back without one), and the page completes.
+TEST_F(CdpBrowserTest, GoingBackRaisesBeforeNavigate2AndCompletes) {
+  server_->page("/first.html", "<html><body><p id=first>first</p></body></html>");
+  server_->page("/second.html", "<html><body>second</body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/first.html"), w);
+  ASSERT_TRUE(b);
+  eval(b, "location.href = '/second.html'");
+  ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->url("/second.html")); }))
+      << testing::PrintToString(w.log);
+  w.log.clear();
+  eval(b, "history.back()");
+  ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->url("/first.html")); })) << testing::PrintToString(w.log);
+  EXPECT_EQ(w.log, (std::vector<std::string>{"BN2 " + server_->url("/first.html"), "NC2 " + server_->url("/first.html"),
+                                             "DLC", "DC top " + server_->url("/first.html")}));
+  EXPECT_EQ(b->readyState(), platform::kComplete);
+  EXPECT_FALSE(b->busy());
+  EXPECT_TRUE(b->document()->getElementById("first"));
+}
+
+// A page's speculation rules fetch and render nothing ahead: the page named is requested only
+// when the page goes there, after the program's decision.
+TEST_F(CdpBrowserTest, SpeculationRulesLoadNothingAhead) {
+  for (const char* kind : {"prefetch", "prerender"}) {
+    SCOPED_TRACE(kind);
+    std::string next = std::string("/ahead-") + kind + ".html";
+    std::string page = std::string("/rules-") + kind + ".html";
+    server_->page(next, "<html><body>ahead</body></html>");
+    server_->page(page, std::string("<html><body><script type=speculationrules>{\"") + kind +
+                            "\": [{\"source\": \"list\", \"urls\": [\"" + next + "\"]}]}</script></body></html>");
+    WindowSink w;
+    auto b = openPage(server_->url(page), w);
+    ASSERT_TRUE(b);
+    waitFor([] { return false; }, 700);
+    EXPECT_FALSE(server_->requested(next));
+    eval(b, "location.href = '" + next + "'");
+    ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->url(next)); })) << testing::PrintToString(w.log);
+    EXPECT_TRUE(w.saw("BN2 " + server_->url(next)));
+    EXPECT_TRUE(server_->requested(next));
+    b->quit();
+    ASSERT_TRUE(waitFor([&] { return browsers_->windows().empty(); }));
+  }
 }
 
 // Script can give an element any number of attributes: the mirror keeps the simulated page's
@@ -381,12 +498,76 @@ TEST_F(CdpBrowserTest, TheStatusTextShowsBesideThePageAndStaysOutOfTheMirror) {
   b->setStatusText("Ad Vornex action 'Stop Popup Ads' (1)");
   EXPECT_EQ(b->statusText(), "Ad Vornex action 'Stop Popup Ads' (1)");
   EXPECT_TRUE(waitFor([&] {
-    return eval(b, "(document.querySelector('[data-vornex-status]') || {}).textContent") ==
-           "Ad Vornex action 'Stop Popup Ads' (1)";
+    return eval(b, "document.documentElement.lastElementChild.textContent") == "Ad Vornex action 'Stop Popup Ads' (1)";
   }));
   waitFor([] { return false; }, 200);
   EXPECT_EQ(b->document()->body()->innerText().find("Vornex"), std::string::npos);
-  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("vornex"), std::string::npos);
+  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
+  // A second text goes into the same box, still out of the mirror.
+  b->setStatusText("Ad Vornex action 'Stop Popup Ads' (2)");
+  EXPECT_TRUE(waitFor([&] {
+    return eval(b, "document.documentElement.lastElementChild.textContent") == "Ad Vornex action 'Stop Popup Ads' (2)";
+  }));
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
+  EXPECT_EQ(b->document()->documentElement()->childNodes().size(), 2u);
+  // In a page of another site, shown by another process, the box is the program's again.
+  server_->page("/status-other.html", "<html><body><p>other</p></body></html>");
+  b->navigate2(server_->otherSite("/status-other.html"), "", "", "", "");
+  ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->otherSite("/status-other.html")); }));
+  b->setStatusText("Ad Vornex action 'Stop Popup Ads' (3)");
+  EXPECT_TRUE(waitFor([&] {
+    return eval(b, "document.documentElement.lastElementChild.textContent") == "Ad Vornex action 'Stop Popup Ads' (3)";
+  }));
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
+}
+
+// An element of the page's own is the page's, whatever attributes it carries: it is mirrored (so
+// the program walks it), and the status text goes into the program's own box, never into it.
+TEST_F(CdpBrowserTest, APagesElementThatLooksLikeTheStatusBoxIsThePages) {
+  server_->page("/forged.html",
+                "<html><body><div id=forged data-vornex-status><a id=ad href='/ad.html'>ad</a> page text</div>"
+                "</body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/forged.html"), w);
+  ASSERT_TRUE(b);
+  auto forged = b->document()->getElementById("forged");
+  ASSERT_TRUE(forged);
+  EXPECT_TRUE(b->document()->getElementById("ad"));
+  EXPECT_EQ(forged->innerText(), "ad page text");
+  b->setStatusText("Ad Vornex action 'Stop Popup Ads' (1)");
+  EXPECT_TRUE(waitFor([&] {
+    return eval(b, "document.documentElement.lastElementChild.textContent") == "Ad Vornex action 'Stop Popup Ads' (1)";
+  }));
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(eval(b, "document.getElementById('forged').textContent"), "ad page text");
+  EXPECT_EQ(b->document()->getElementById("forged")->innerText(), "ad page text");
+  EXPECT_EQ(b->document()->documentElement()->outerHTML().find("Vornex"), std::string::npos);
+}
+
+// A page whose process crashed, loaded again: the window is watched as before, its page mirrored
+// anew and the program's edits reach it.
+TEST_F(CdpBrowserTest, APageThatCrashedAndWasReloadedIsWatchedAgain) {
+  server_->page("/fragile.html", "<html><body><p id=p>alive</p><div id=ad>ad</div></body></html>");
+  WindowSink w;
+  auto b = openPage(server_->url("/fragile.html"), w);
+  ASSERT_TRUE(b);
+  auto& c = browsers_->connection();
+  c.send("Page.crash", Json::object(), b->session());
+  waitFor([] { return false; }, 500);
+  EXPECT_FALSE(c.call("Runtime.evaluate", {{"expression", "1"}}, b->session(), 2000)) << "a crashed page answers";
+  w.log.clear();
+  c.send("Page.reload", Json::object(), b->session());
+  ASSERT_TRUE(waitFor([&] { return w.saw("DC top " + server_->url("/fragile.html")); }))
+      << testing::PrintToString(w.log);
+  EXPECT_TRUE(w.saw("BN2 " + server_->url("/fragile.html")));
+  EXPECT_EQ(eval(b, "document.getElementById('p').textContent"), "alive");
+  auto doc = b->document();
+  ASSERT_TRUE(doc->getElementById("ad"));
+  ASSERT_TRUE(doc->getElementById("ad")->removeNode(true));
+  EXPECT_TRUE(waitFor([&] { return eval(b, "document.getElementById('ad') === null") == true; }));
+  EXPECT_EQ(shell_->count(), 1);
 }
 
 TEST_F(CdpBrowserTest, CookiesAreReadSetAndDeleted) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "platform/cdp/CdpBrowsers.h"
 #include "platform/posix/PosixClock.h"
@@ -38,6 +40,9 @@ TEST(CdpLaunchTest, TheBrowsersCommandLine) {
     EXPECT_TRUE(has(args, "--disable-popup-blocking"));
     EXPECT_EQ(has(args, "--no-sandbox"), c.root);
     EXPECT_EQ(has(args, "--headless=new"), c.headless);
+    // Nothing is shown without a request the program decided on.
+    EXPECT_TRUE(has(args, "--disable-back-forward-cache"));
+    EXPECT_TRUE(has(args, "--disable-features=Prerender2,Prerender2FallbackPrefetchSpecRules"));
     EXPECT_TRUE(std::none_of(args.begin(), args.end(),
                              [](const std::string& a) { return a.rfind("--remote-debugging-port", 0) == 0; }));
   }
@@ -89,4 +94,42 @@ TEST(CdpLaunchTest, TheVersionComesFromTheProfile) {
   std::ofstream(dir / "Last Version") << "garbage";
   EXPECT_EQ(vornex::cdp::browserVersion(o), vornex::cdp::kOldestWatchableVersion) << "a note that names no version";
   std::filesystem::remove_all(dir);
+}
+
+// The browser's "preload pages" setting is off in its profile before it starts; what else the
+// browser keeps there stays, and a settings file that can't be read is not touched.
+TEST(CdpLaunchTest, PreloadingIsTurnedOffInTheProfile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no settings file yet
+    bool turnedOff;
+    std::string after;  // the file afterwards, as JSON; empty: as it was
+  };
+  const Case cases[] = {
+      {"a new profile", std::nullopt, true, R"({"net":{"network_prediction_options":2}})"},
+      {"the browser's own settings kept",
+       R"({"browser":{"window_placement":{"left":4}},"net":{"network_prediction_options":0,"other":1}})", true,
+       R"({"browser":{"window_placement":{"left":4}},"net":{"network_prediction_options":2,"other":1}})"},
+      {"a setting of another type", R"({"net":{"network_prediction_options":"x"}})", true,
+       R"({"net":{"network_prediction_options":2}})"},
+      {"net not an object", R"({"net":7})", true, R"({"net":{"network_prediction_options":2}})"},
+      {"an unreadable file", "{not json", false, ""},
+      {"not an object", "[1,2]", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::path dir = std::filesystem::path(posix::privateTempFolder("vornex-prefs-"));
+    std::filesystem::path file = dir / "Default" / "Preferences";
+    if (c.before) {
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << *c.before;
+    }
+    EXPECT_EQ(vornex::cdp::turnOffPreloading(dir.string()), c.turnedOff);
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.after.empty()) EXPECT_EQ(text, *c.before);
+    else EXPECT_EQ(vornex::cdp::Json::parse(text, nullptr, false), vornex::cdp::Json::parse(c.after));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Default" / "Preferences.vornex-new"));
+    std::filesystem::remove_all(dir);
+  }
 }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doubles/Cleaning.h"
 #include "doubles/Notifier.h"
@@ -249,6 +251,104 @@ TEST_F(SettingsApplicationTest, CrunchingFromTheConfigurationCleansAtOnceWithPro
   EXPECT_FALSE(st.crunchCookies);
   EXPECT_TRUE(st.resumeItemText.empty());
   EXPECT_FALSE(logged("CleanCookies true"));
+}
+
+TEST_F(SettingsApplicationTest, EveryOptionKeyReachesItsFlag) {
+  // Each key from off to on (or to a number) and back; any other key of the document changes nothing.
+  struct Case {
+    const char* key;
+    const char* on;
+    const char* off;
+    std::function<std::int64_t(const AppState&)> flag;
+    std::int64_t whenOn, whenOff;
+  };
+  auto b = [](bool AppState::*m) { return [m](const AppState& s) -> std::int64_t { return s.*m; }; };
+  auto n = [](std::int32_t AppState::*m) { return [m](const AppState& s) -> std::int64_t { return s.*m; }; };
+  const std::vector<Case> cases = {
+      {"show_ad_notifier", "-1", "0", b(&AppState::showNotifier), 1, 0},
+      {"show_cleaning_notifier", "True", "0", b(&AppState::showCleaning), 1, 0},
+      {"zero_counters", "-1", "0", b(&AppState::zeroCounters), 1, 0},
+      {"play_sound", "-1", "False", b(&AppState::playSound), 1, 0},
+      {"show_content_control", "-1", "0", b(&AppState::showContentControl), 1, 0},
+      {"power_block", "-1", "0", b(&AppState::powerBlock), 1, 0},
+      {"cookie_control_all", "-1", "0", b(&AppState::cookieControlAll), 1, 0},
+      {"cookie_control_crunched", "-1", "0", b(&AppState::cookieControlCrunched), 1, 0},
+      {"ad_control_auto_rules", "-1", "0", b(&AppState::adControlAutoRules), 1, 0},
+      {"temporary_internet_files", "-1", "0", b(&AppState::temporaryInternetFiles), 1, 0},
+      {"address_bar", "-1", "0", b(&AppState::addressBar), 1, 0},
+      {"history_links", "-1", "0", b(&AppState::historyLinks), 1, 0},
+      {"search_companion", "-1", "0", b(&AppState::searchCompanion), 1, 0},
+      {"smart_allow", "-1", "0", b(&AppState::smartAllow), 1, 0},
+      {"ask_what_to_do", "-1", "0", b(&AppState::askWhatToDo), 1, 0},
+      {"minutes_allow_1st_party", "45", "", n(&AppState::minutesAllow1stParty), 45, 0},
+      {"max_crunched_sites", "250", "not a number", n(&AppState::maxCrunchedSites), 250, 0},
+      {"enable_tempfolder_cleaning", "-1", "0", b(&AppState::tempFolderCleaning), 1, 0},
+      {"tempfolder_interval", "1.5", "", n(&AppState::tempFolderIntervalMinutes), 90, 0},
+      {"send_recyclebin", "-1", "0", b(&AppState::sendRecycleBin), 1, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {true, false}) {
+      set("options", c.key, on ? c.on : c.off);
+      EXPECT_TRUE(settings->ApplyAll(false, "options", false)) << c.key;
+      EXPECT_EQ(c.flag(st), on ? c.whenOn : c.whenOff) << c.key << (on ? " on" : " off");
+      // Keys that only name things (the age and stamp of temp files) change no flag.
+      set("options", "tempfiles_older", on ? "1" : "999");
+      settings->ApplyAll(false, "options", false);
+      EXPECT_EQ(c.flag(st), on ? c.whenOn : c.whenOff) << c.key << " after tempfiles_older";
+    }
+  }
+}
+
+TEST_F(SettingsApplicationTest, ThePasswordDialogIsUnloadedAfterItAnswered) {
+  protect("mnu_exit", true);
+  password.modalAnswer = true;
+  EXPECT_TRUE(settings->CheckAccess(state::kMnuExit, "Exit"));
+  auto ask = std::find(log.begin(), log.end(), "password ask access Exit");
+  ASSERT_NE(ask, log.end());
+  EXPECT_NE(std::find(ask, log.end(), "password unload"), log.end()) << "unloaded after its answer";
+}
+
+// Switching crunching on outside the configuration window's commands: the warning instead of the run,
+// unless the user asked not to see it again or no warning can be shown.
+TEST_F(SettingsApplicationTest, CrunchingOnOutsideTheConfigurationShowsTheWarningFirst) {
+  struct Case {
+    std::string storedWarning;  // "CookieWarning" as stored; empty: never stored (default "True")
+    bool fromConfiguration, canShow;
+    bool warned, crunchingNow;
+  };
+  for (const Case& c : std::vector<Case>{{"", false, true, true, false},
+                                         {"true", false, true, true, false},
+                                         {"False", false, true, false, true},
+                                         {"", true, true, false, true},
+                                         {"", false, false, true, true}}) {
+    SCOPED_TRACE("stored '" + c.storedWarning + "', from configuration " + std::to_string(c.fromConfiguration) +
+                 ", can show " + std::to_string(c.canShow));
+    st.crunchCookies = false;
+    // A pause request left over from earlier: the shown warning clears it (a crunch run would take it
+    // as the user's cancel).
+    st.pauseRequest = c.warned && c.canShow;
+    fromConfiguration = c.fromConfiguration;
+    log.clear();
+    int warnings = 0;
+    SettingsHost h;
+    h.notifier = [this]() -> notifier::INotifier& { return notifier; };
+    h.cleaning = [this]() -> cleaning::ICleaning& { return cleaning; };
+    h.processingConfigurationCommands = [this] { return fromConfiguration; };
+    h.readSetting = [&c](const std::string& key, const std::string& defaultValue) {
+      return key == "CookieWarning" && !c.storedWarning.empty() ? c.storedWarning : defaultValue;
+    };
+    h.showCookieWarning = [&warnings, &c] {
+      ++warnings;
+      return c.canShow;
+    };
+    SettingsApplication app(st, *col, process.platform(), std::move(h));
+    EXPECT_TRUE(app.ChangeCrunch());
+    EXPECT_EQ(warnings, c.warned ? 1 : 0);
+    EXPECT_EQ(st.crunchCookies, c.crunchingNow) << "the warning switches crunching on only once confirmed";
+    EXPECT_EQ(logged("CleanCookies true"), c.crunchingNow);
+    EXPECT_EQ(logged("BeginProgress Cleaning cookies..."), c.crunchingNow);
+    EXPECT_FALSE(st.pauseRequest);
+  }
 }
 
 TEST_F(SettingsApplicationTest, AnEmptyHomePageTakesTheBrowsersAndALockSetsItBack) {

@@ -31,21 +31,29 @@ constexpr const char* kListener = R"JS((() => {
 constexpr const char* kEventNow =
     "(() => { const e = globalThis.__vornexEvent; return e && Date.now() - e.t < 1000 ? e : null; })()";
 
-constexpr const char* kStatusScript = R"JS(function (text, mark) {
-  let box = document.querySelector('[' + mark + ']');
+// The status box is the program's own element, known in the program's world by the object it
+// made: no attribute marks it, so nothing the page writes into its own elements is taken for it.
+// Answers the box when it was made now, so that the mirror learns which node to leave out.
+constexpr const char* kStatusScript = R"JS(function (text) {
+  let box = globalThis.__vornexStatusBox;
   if (globalThis.__vornexStatusTimer) clearTimeout(globalThis.__vornexStatusTimer);
   if (!text) { if (box) box.remove(); return; }
+  let made = false;
   if (!box) {
     box = document.createElement('div');
-    box.setAttribute(mark, '');
     box.style.cssText = 'position:fixed;left:0;bottom:0;z-index:2147483647;max-width:60%;padding:2px 8px;' +
       'font:12px sans-serif;background:#fffbe6;color:#222;border:1px solid #c9b458;border-radius:0 4px 0 0;' +
       'pointer-events:none;white-space:nowrap;overflow:hidden;text-overflow:ellipsis';
-    (document.documentElement || document).appendChild(box);
+    globalThis.__vornexStatusBox = box;
+    made = true;
   }
+  if (!box.isConnected) (document.documentElement || document).appendChild(box);
   box.textContent = text;
   globalThis.__vornexStatusTimer = setTimeout(() => box.remove(), 5000);
+  return made ? box : undefined;
 })JS";
+
+constexpr const char* kStatusGroup = "vornex-status";
 
 bool isIdentifier(const std::string& s) {
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
@@ -180,12 +188,22 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
     mirror_.handleDomEvent(session, method, p);
     return;
   }
-  if (method == "Page.frameAttached") {
+  if (method == "Inspector.targetReloadedAfterCrash") {
+    // The page crashed and was loaded again in a new process: nothing the mirror knew of it is
+    // there any more.
+    std::erase_if(worlds_, [&](const auto& e) { return e.first.first == session; });
+    std::erase_if(isolated_, [&](const auto& e) { return e.first.first == session; });
+    mirror_.markDirty(session);
+    statusWorld_.reset();
+  } else if (method == "Page.frameAttached") {
     frameOfId_[p.value("frameId", "")] = session;
   } else if (method == "Page.frameDetached") {
     if (p.value("reason", "") != "swap") frameOfId_.erase(p.value("frameId", ""));
   } else if (method == "Page.frameStartedLoading") {
-    if (p.value("frameId", "") == targetId_) busy_ = true;
+    if (p.value("frameId", "") == targetId_) {
+      busy_ = true;
+      stoppedBeforeCommit_ = false;
+    }
   } else if (method == "Page.frameStartedNavigating") {
     if (p.value("navigationType", "") == "differentDocument")
       pending_[p.value("frameId", "")] = {p.value("url", ""), p.value("loaderId", "")};
@@ -201,17 +219,13 @@ void CdpBrowser::handleEvent(const std::string& session, const std::string& meth
     std::string fid = p.value("frameId", "");
     if (fid == targetId_) {
       busy_ = false;
-      if (!topLoading_) return;  // a navigation that never committed (cancelled or stopped)
-      topLoading_ = false;
-      readyState_ = platform::kComplete;
-      mirror_.setReadyState(fid, platform::kComplete);
-      if (mirror_.dirty()) mirror_.refresh();
-      readPlacement();
-      auto self = shared_from_this();
-      std::string url = url_;
-      events_.fire([](platform::IWebBrowserEvents& s) { s.DownloadComplete(); });
-      if (gone_) return;
-      events_.fire([&](platform::IWebBrowserEvents& s) { s.DocumentComplete(self, url); });
+      // A navigation that never committed (cancelled or stopped), or one whose document the
+      // browser had ready and tells of after its stop: that one completes as it commits.
+      if (!topLoading_) {
+        stoppedBeforeCommit_ = true;
+        return;
+      }
+      completeTop();
     } else if (frameUrls_.count(fid)) {
       mirror_.setReadyState(fid, platform::kComplete);
       if (mirror_.dirty()) mirror_.refresh();
@@ -246,6 +260,7 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
   allowed_.erase(fid);
   if (fid == targetId_) {
     url_ = url;
+    statusWorld_.reset();
     readyState_ = platform::kLoading;
     busy_ = true;
     topLoading_ = true;
@@ -254,6 +269,7 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
     mirror_.refresh();
     auto self = shared_from_this();
     events_.fire([&](platform::IWebBrowserEvents& s) { s.NavigateComplete2(self, url); });
+    if (stoppedBeforeCommit_ && !gone_ && topLoading_) completeTop();
   } else {
     frameOfId_[fid] = session;
     frameUrls_[fid] = url;
@@ -262,6 +278,21 @@ void CdpBrowser::commit(const std::string& session, const std::string& fid, cons
     auto disp = dispFor(fid);
     events_.fire([&](platform::IWebBrowserEvents& s) { s.NavigateComplete2(disp, url); });
   }
+}
+
+void CdpBrowser::completeTop() {
+  stoppedBeforeCommit_ = false;
+  topLoading_ = false;
+  busy_ = false;
+  readyState_ = platform::kComplete;
+  mirror_.setReadyState(targetId_, platform::kComplete);
+  if (mirror_.dirty()) mirror_.refresh();
+  readPlacement();
+  auto self = shared_from_this();
+  std::string url = url_;
+  events_.fire([](platform::IWebBrowserEvents& s) { s.DownloadComplete(); });
+  if (gone_) return;
+  events_.fire([&](platform::IWebBrowserEvents& s) { s.DocumentComplete(self, url); });
 }
 
 bool CdpBrowser::beforeNavigate(const std::string& frameId, const std::string& url, const std::string& method,
@@ -331,11 +362,23 @@ void CdpBrowser::showStatus(const std::string& text) {
   // where the browser shows link addresses, for five seconds.
   auto ctx = worldOf(session_, targetId_, true);
   if (!ctx) return;
-  c_.send("Runtime.callFunctionOn",
-          {{"functionDeclaration", kStatusScript},
-           {"executionContextId", *ctx},
-           {"arguments", Json::array({{{"value", text}}, {{"value", kOwnElementMark}}})}},
-          session_);
+  Json p = {{"functionDeclaration", kStatusScript},
+            {"executionContextId", *ctx},
+            {"arguments", Json::array({{{"value", text}}})},
+            {"objectGroup", kStatusGroup}};
+  // The page's box is made once in each of its documents; later texts go without waiting. (A
+  // world's number says which document only until the next one: another process counts afresh.)
+  if (statusWorld_ == *ctx) {
+    c_.send("Runtime.callFunctionOn", p, session_);
+    return;
+  }
+  auto r = c_.call("Runtime.callFunctionOn", p, session_);
+  if (!r) return;
+  statusWorld_ = *ctx;
+  if (!(*r)["result"].contains("objectId")) return;
+  auto d = c_.call("DOM.describeNode", {{"objectId", (*r)["result"]["objectId"]}}, session_);
+  if (d && (*d)["node"].is_object()) mirror_.leaveOut(session_, (*d)["node"].value("backendNodeId", 0L));
+  c_.send("Runtime.releaseObjectGroup", {{"objectGroup", kStatusGroup}}, session_);
 }
 
 bool CdpBrowser::visible() const {
@@ -353,10 +396,15 @@ void CdpBrowser::setVisible(bool on) {
 }
 
 void CdpBrowser::readPlacement() {
+  // Read in the program's own world: the page's script can redefine screenX or innerWidth in its
+  // own, never here.
+  auto ctx = worldOf(session_, targetId_, true);
+  if (!ctx) return;
   auto r = c_.call("Runtime.evaluate",
                    {{"expression",
                      "[screenX, screenY, outerWidth - innerWidth, outerHeight - innerHeight, innerWidth, innerHeight, "
                      "screen.availWidth]"},
+                    {"contextId", *ctx},
                     {"returnByValue", true},
                     {"throwOnSideEffect", true},
                     {"silent", true}},
@@ -480,7 +528,8 @@ std::optional<platform::Rect> CdpBrowser::boxOf(const dom::Node& element) {
 std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom::Document& doc, int x, int y) {
   auto session = mirror_.sessionOf(doc);
   if (!session || gone_) return std::nullopt;
-  // A frame in the page's own process answers in the page's coordinates: its corner is added.
+  // A frame in the page's own process answers in the page's coordinates: its corner in the
+  // window is added.
   std::string root =
       *session == session_ ? targetId_ : (frameSessions_.count(*session) ? frameSessions_[*session] : std::string());
   auto frame = mirror_.frameOf(doc);
@@ -496,6 +545,18 @@ std::optional<std::shared_ptr<dom::Node>> CdpBrowser::elementFromPoint(const dom
                 y += static_cast<int>((*box)["model"]["content"][1].get<double>());
               }
             }
+  // The browser's hit test takes points in the document, the caller's are in the window: the
+  // scrolled-away part is added, read in the program's own world, where the page can't misstate it.
+  if (auto ctx = root.empty() ? std::nullopt : worldOf(*session, root, true)) {
+    auto sc = c_.call("Runtime.evaluate",
+                      {{"expression", "[scrollX, scrollY]"}, {"contextId", *ctx}, {"returnByValue", true}}, *session);
+    if (sc && (*sc)["result"].contains("value") && (*sc)["result"]["value"].is_array() &&
+        (*sc)["result"]["value"].size() == 2) {
+      const Json& v = (*sc)["result"]["value"];
+      if (v[0].is_number()) x += static_cast<int>(v[0].get<double>());
+      if (v[1].is_number()) y += static_cast<int>(v[1].get<double>());
+    }
+  }
   auto r = c_.call("DOM.getNodeForLocation", {{"x", x}, {"y", y}, {"ignorePointerEventsNone", true}}, *session);
   if (!r) return std::shared_ptr<dom::Node>();
   dom::Node::Ptr n;

@@ -104,6 +104,8 @@ class CdpBrowser : public platform::IWebBrowser,
   // A frame (or the page) shows a new document: NavigateComplete2, once per load.
   void commit(const std::string& session, const std::string& frameId, const std::string& url,
               const std::string& loaderId);
+  // The page's document finished loading: DownloadComplete and DocumentComplete.
+  void completeTop();
 
   CdpBrowsers& owner_;
   CdpConnection& c_;
@@ -119,6 +121,10 @@ class CdpBrowser : public platform::IWebBrowser,
   bool busy_ = false;
   bool gone_ = false;
   bool topLoading_ = false;
+  // The program's world in which the status box was made (its documents have one each).
+  std::optional<int> statusWorld_;
+  // The page stopped loading before the browser told of its new document.
+  bool stoppedBeforeCommit_ = false;
   std::map<std::string, std::string> frameSessions_;             // session -> its frame's target id
   std::map<std::string, std::string> frameOfId_;                 // frame id -> its session
   std::map<std::pair<std::string, std::string>, int> worlds_;    // (session, frame) -> page's context

@@ -45,6 +45,16 @@ std::string deadSessionIn(const Json& msg) {
   return {};
 }
 
+// The session of a page that crashed and was loaded again: the browser keeps the same session
+// for the new page, and answers on it again.
+std::string revivedSessionIn(const Json& msg) {
+  if (!msg.is_object()) return {};
+  auto method = msg.find("method");
+  if (method == msg.end() || !method->is_string() || *method != "Inspector.targetReloadedAfterCrash") return {};
+  auto sid = msg.find("sessionId");
+  return sid != msg.end() && sid->is_string() ? sid->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 struct CdpConnection::Shared {
@@ -53,7 +63,7 @@ struct CdpConnection::Shared {
   std::map<long long, Json> replies;
   std::set<long long> ignored;  // commands whose replies nobody waits for
   // Sessions whose target went away or crashed: the browser never answers what is pending on them,
-  // so nobody waits for it.
+  // so nobody waits for it. A crashed page that is loaded again answers again.
   std::set<std::string> deadSessions;
   bool open = true;
   bool closing = false;
@@ -72,6 +82,10 @@ std::vector<std::string> chromiumArguments(const LaunchOptions& o, bool runningA
       "--disable-component-update",
       "--disable-sync",
       "--disable-quic",
+      // A page kept in the back-forward cache comes back, and a page the browser rendered ahead
+      // is shown, without a request: the program would never decide on them.
+      "--disable-back-forward-cache",
+      "--disable-features=Prerender2,Prerender2FallbackPrefetchSpecRules",
   };
   if (o.headless) {
     a.push_back("--headless=new");
@@ -107,6 +121,42 @@ std::string browserVersion(const LaunchOptions& o) {
   return kOldestWatchableVersion;
 }
 
+bool turnOffPreloading(const std::string& profileFolder) {
+  // The browser's "preload pages" setting, off: pages named by a page's speculation rules are
+  // neither fetched nor rendered ahead, which no command-line switch turns off; a page fetched
+  // ahead would be shown later without its request being held. The rest of the file is the
+  // browser's own and stays as it is; one that can't be read is left for the browser to mend.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path folder = fs::path(profileFolder) / "Default";
+  fs::path file = folder / "Preferences";
+  Json prefs = Json::object();
+  if (fs::exists(file, ec)) {
+    std::ifstream in(file, std::ios::binary);
+    prefs = Json::parse(in, nullptr, false);
+    if (prefs.is_discarded() || !prefs.is_object()) return false;
+  }
+  Json& net = prefs["net"];
+  if (!net.is_object()) net = Json::object();
+  if (auto at = net.find("network_prediction_options");
+      at != net.end() && at->is_number_integer() && at->get<int>() == kNoPreloading)
+    return true;
+  net["network_prediction_options"] = kNoPreloading;
+  fs::create_directories(folder, ec);
+  fs::path temp = folder / "Preferences.vornex-new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << prefs.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!out.flush()) {
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  fs::rename(temp, file, ec);
+  if (ec) fs::remove(temp, ec);
+  return !ec;
+}
+
 CdpConnection::CdpConnection(platform::IMessageLoop& loop) : loop_(loop) {}
 
 CdpConnection::~CdpConnection() { close(); }
@@ -129,6 +179,7 @@ bool CdpConnection::launch(const LaunchOptions& o) {
   std::error_code ec;
   std::filesystem::create_directories(o.profileFolder, ec);
   ::chmod(o.profileFolder.c_str(), 0700);
+  turnOffPreloading(o.profileFolder);
   // What the program writes goes through a socket, so that a browser that died makes a write
   // fail instead of raising SIGPIPE; the browser reads it as it reads a pipe.
   int toB[2], fromB[2];
@@ -209,6 +260,9 @@ void CdpConnection::readLoop(std::shared_ptr<Shared> shared, int fd) {
         std::lock_guard<std::mutex> g(shared->mutex);
         shared->deadSessions.insert(dead);
         shared->replied.notify_all();
+      } else if (auto back = revivedSessionIn(msg); !back.empty()) {
+        std::lock_guard<std::mutex> g(shared->mutex);
+        shared->deadSessions.erase(back);
       }
       std::weak_ptr<Shared> weak = shared;
       auto holder = std::make_shared<Json>(std::move(msg));

@@ -39,6 +39,11 @@ struct LaunchOptions {
 // The command line a launch uses (without the program).
 std::vector<std::string> chromiumArguments(const LaunchOptions& o, bool runningAsRoot);
 
+// Sets the browser's "preload pages" setting in its profile to never (kNoPreloading), keeping
+// the rest of its settings; false when the settings file can't be read or written.
+inline constexpr int kNoPreloading = 2;
+bool turnOffPreloading(const std::string& profileFolder);
+
 // The oldest Chromium whose protocol has everything the program uses (the auto-attach filter, the
 // new headless mode): any browser the program can watch is at least this.
 inline constexpr const char* kOldestWatchableVersion = "112.0";

@@ -133,15 +133,27 @@ void PageMirror::unbindTree(const dom::Node& n) {
 
 void PageMirror::forget(const dom::Node& n) { unbindTree(n); }
 
+void PageMirror::leaveOut(const std::string& session, long backendNodeId) {
+  auto sit = sessions_.find(session);
+  if (sit == sessions_.end() || backendNodeId <= 0) return;
+  sit->second.own.insert(backendNodeId);
+  // Its insertion may have been told before the program knew the node as its own.
+  auto n = nodeOfBackend(session, backendNodeId);
+  if (!n) return;
+  auto parent = n->parent();
+  unbindTree(*n);
+  if (!parent) return;
+  Quiet q(parent);
+  parent->removeChild(n);
+}
+
 dom::Node::Ptr PageMirror::buildOne(Session& s, const std::string& session, const Json& j,
                                     const std::shared_ptr<dom::Window>& owner) {
   int type = j.value("nodeType", 0);
   dom::Node::Ptr n;
   if (type == 1) {
+    if (s.own.count(j.value("backendNodeId", 0L))) return nullptr;
     const Json* attrs = j.contains("attributes") ? &j["attributes"] : nullptr;
-    if (attrs)
-      for (std::size_t i = 0; i + 1 < attrs->size(); i += 2)
-        if ((*attrs)[i].get<std::string>() == kOwnElementMark) return nullptr;
     n = dom::Node::makeElement(text::toUpper(j.value("nodeName", "")));
     if (attrs)
       for (std::size_t i = 0; i + 1 < attrs->size() && i < 2 * dom::HtmlParser::kMaxAttributes; i += 2)

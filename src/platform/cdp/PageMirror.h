@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -22,10 +23,6 @@ class PageHost;
 }  // namespace vornex::dom
 
 namespace vornex::cdp {
-
-// The attribute that marks what the program itself puts into a page (the status text); the
-// mirror leaves such elements out.
-inline constexpr const char* kOwnElementMark = "data-vornex-status";
 
 class PageMirror {
  public:
@@ -68,6 +65,10 @@ class PageMirror {
   std::optional<std::string> frameOf(const dom::Document& d) const;
   // The node and everything in it are no longer in the page.
   void forget(const dom::Node& n);
+  // An element the program itself put into the session's page (the status text), known by the
+  // browser's id of that very node: it and what it holds stay out of the mirror. Nothing the page
+  // can write into its own elements makes one of them count as the program's.
+  void leaveOut(const std::string& session, long backendNodeId);
   // A node the program made itself was put into the page; its id is learnt from the echo.
   std::size_t size() const { return byUid_.size(); }
 
@@ -77,6 +78,7 @@ class PageMirror {
     bool dirty = true;
     std::unordered_map<long, dom::Node::Ptr> nodes;
     std::unordered_map<long, long> backend;  // backend node id -> node id
+    std::set<long> own;                      // backend node ids of the program's own elements
   };
 
   // The node j describes and everything below it, without recursion; below the simulated page's
