@@ -92,7 +92,7 @@ bool HasScheme(std::string_view ref) {
 
 }  // namespace
 
-std::string ResolveAddress(std::string_view baseIn, std::string_view refIn) {
+std::string resolveAddress(std::string_view baseIn, std::string_view refIn) {
   std::string ref = text::trim(refIn);
   std::string base = text::trim(baseIn);
   if (HasScheme(ref) || !HasScheme(base)) return ref;

@@ -24,7 +24,7 @@ std::string SiteOf(std::string_view address);
 // The full address that ref names on a page at base, as a browser resolves a link: "next.html" on
 // "http://h/d/p.html" is "http://h/d/next.html", "/x" is "http://h/x", "../x" climbs a folder. An
 // address with a scheme of its own is returned as it is (blanks around it dropped).
-std::string ResolveAddress(std::string_view base, std::string_view ref);
+std::string resolveAddress(std::string_view base, std::string_view ref);
 
 // The last two labels of a host (v.w.x.y gives x.y); unchanged for an IP address or a host with
 // fewer than two dots.

@@ -124,7 +124,7 @@ void clsIEBrowser::ScanScriptsBody(const platform::DocumentPtr& document) {
         // A target given relative to the page is completed as a browser does: against the page's
         // own address.
         const bool relative = !text::istartsWith(target, "htt");
-        if (relative) target = ResolveAddress(location, target);
+        if (relative) target = resolveAddress(location, target);
         if (!IsWebTarget(target)) continue;
 
         const std::string browserUrl = m_shvIE ? m_shvIE->locationURL() : std::string();

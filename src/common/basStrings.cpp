@@ -5,7 +5,7 @@
 
 namespace vornex {
 
-std::string LoadResString(int id) {
+std::string loadResString(int id) {
   auto table = resources::find("strings/stringtable.txt");
   if (!table) return {};
   const std::string key = std::to_string(id) + "\t";

@@ -9,6 +9,6 @@ inline constexpr int kStrVendorWebSite = 106;
 inline constexpr int kStrProductWebSite = 107;
 
 // The text of an entry; empty when there is none.
-std::string LoadResString(int id);
+std::string loadResString(int id);
 
 }  // namespace vornex

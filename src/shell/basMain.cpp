@@ -204,8 +204,8 @@ void basMain::InitSettings(bool useDefaults) {
   col_.SetUserName(state_.userName);
 
   // 3. Vendor texts.
-  state_.productWebSite = LoadResString(kStrProductWebSite);
-  state_.vendorWebSite = LoadResString(kStrVendorWebSite);
+  state_.productWebSite = loadResString(kStrProductWebSite);
+  state_.vendorWebSite = loadResString(kStrVendorWebSite);
 
   // 4. Settings root and the tray switch.
   std::string allUsers = store::AppData_Get(p_.folders, p_.files, state_.platformClass, true);

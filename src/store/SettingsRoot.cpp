@@ -13,7 +13,7 @@
 
 namespace vornex::store {
 
-std::string vendorKey() { return LoadResString(kStrVendorWebSite); }
+std::string vendorKey() { return loadResString(kStrVendorWebSite); }
 using platform::RegRoot;
 
 namespace {

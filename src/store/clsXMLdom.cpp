@@ -43,7 +43,7 @@ std::uint64_t digest(std::string_view s) {
 
 }  // namespace
 
-std::string SafeUserPart(const std::string& user) {
+std::string safeUserPart(const std::string& user) {
   std::string u = user.empty() ? std::string("anyuser") : user;
   // The user part of a file name never names another folder; a name that had to change carries
   // the digest, which an unchanged name (holding no "~") never does.
@@ -112,7 +112,7 @@ std::string clsXMLdom::ComputeFilePath(const std::string& name) const {
   // A folder that could not be used (it belongs to someone else): no file, the documents live in
   // memory for the run.
   if (folder.empty()) return {};
-  return joinPath(folder, SafeUserPart(context_.userName) + "_" + name + ".xml");
+  return joinPath(folder, safeUserPart(context_.userName) + "_" + name + ".xml");
 }
 
 void clsXMLdom::Open(const std::string& name, bool useDefaults) {

@@ -16,7 +16,7 @@ namespace vornex::store {
 // "~"; otherwise with "/" and "\" made "_" and a digest of the whole name after a "~", so that
 // "a/b" and "a_b" never share a file. A name too long for a file name is shortened to its start
 // and the digest.
-std::string SafeUserPart(const std::string& user);
+std::string safeUserPart(const std::string& user);
 
 class clsXMLdom {
  public:

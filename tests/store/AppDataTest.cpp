@@ -83,8 +83,8 @@ TEST_F(StoreTest, AUserNameNeverLeadsOutOfTheDataFolder) {
   col.SetUserName("../../evil");
   std::string path = col.Open("stats", false).FilePath();
   // The separators made "_", and the digest that keeps it apart from the name "_.._.._evil".
-  EXPECT_EQ(path, dataFolder() + "/" + SafeUserPart("../../evil") + "_stats.xml");
-  EXPECT_EQ(SafeUserPart("../../evil").rfind(".._.._evil~", 0), 0u);
+  EXPECT_EQ(path, dataFolder() + "/" + safeUserPart("../../evil") + "_stats.xml");
+  EXPECT_EQ(safeUserPart("../../evil").rfind(".._.._evil~", 0), 0u);
   EXPECT_TRUE(exists(path));
 }
 

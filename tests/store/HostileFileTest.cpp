@@ -211,14 +211,14 @@ TEST_F(StoreTest, ADocumentOfAnotherUserIsKeptAsideUnread) {
 
 TEST_F(StoreTest, EveryUserNameHasAFileOfItsOwn) {
   // Ordinary names are the file names they always were.
-  for (const char* plain : {"jo", "jo_smith", "Jo.Smith-2", "caf\xC3\xA9"}) EXPECT_EQ(SafeUserPart(plain), plain);
+  for (const char* plain : {"jo", "jo_smith", "Jo.Smith-2", "caf\xC3\xA9"}) EXPECT_EQ(safeUserPart(plain), plain);
   // Names that had to change never meet each other, nor an ordinary name.
   const std::vector<std::string> names = {"a_b", "a/b", "a\\b", "a~b", "a/b~", "a_b~0000000000000000"};
   std::set<std::string> parts;
   for (const std::string& n : names) {
-    const std::string part = SafeUserPart(n);
+    const std::string part = safeUserPart(n);
     EXPECT_EQ(part.find_first_of("/\\"), std::string::npos) << n;
-    EXPECT_EQ(part, SafeUserPart(n)) << "the same every time";
+    EXPECT_EQ(part, safeUserPart(n)) << "the same every time";
     parts.insert(part);
   }
   EXPECT_EQ(parts.size(), names.size());
@@ -233,13 +233,13 @@ TEST_F(StoreTest, ALongUserNameStillNamesAFileOfItsOwn) {
     return s;
   }();
   for (const std::string& user : {a, b, c}) {
-    const std::string part = SafeUserPart(user);
+    const std::string part = safeUserPart(user);
     EXPECT_LE(part.size() + std::string("_passwordcontrol.xml").size() + 19, 255u);
-    EXPECT_EQ(part, SafeUserPart(user)) << "the same every time";
+    EXPECT_EQ(part, safeUserPart(user)) << "the same every time";
     EXPECT_NE((static_cast<unsigned char>(part[part.find('~') - 1]) & 0xC0), 0xC0u);
   }
-  EXPECT_NE(SafeUserPart(a), SafeUserPart(b));
-  EXPECT_EQ(SafeUserPart("jo"), "jo");
+  EXPECT_NE(safeUserPart(a), safeUserPart(b));
+  EXPECT_EQ(safeUserPart("jo"), "jo");
 
   col.SetUserName(a);
   clsXMLdom& d = col.Open("passwordcontrol", false);
