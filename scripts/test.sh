@@ -28,4 +28,4 @@ cd build/release-tests
 # Every test case of the unit-test executables (their names start with the folder: "shell.", ...);
 # the scenarios, house checks and whole programs (vornex-sim, vornex on X, vornex-browse) ran in the
 # first pass.
-ctest --output-on-failure -j2 --timeout 120 -E '^(scenario\.[^.]+|layering.*|format|desktop\.vornex_[a-z_]+|cdp\.browse_demo)$'
+ctest --output-on-failure -j2 --timeout 120 -E '^(scenario\.[^.]+|layering.*|format|desktop\.vornex_[a-z0-9_]+|cdp\.browse_demo)$'

@@ -174,15 +174,18 @@ std::int32_t Allowed(AdControl& ad, std::string link, std::string site, std::str
         carried = countOf(rs);
         rs.Delete();
       }
-      rs.AddNew("link", L);
-      rs.SetField("type", T);
-      rs.SetField("annoyance", A);
-      rs.SetField("site", S);
-      rs.SetField("add_time", now);
-      rs.SetField("auto_added", "Yes");
-      rs.SetField("action", action);
-      rs.SetField("count", std::to_string(static_cast<std::int64_t>(carried) + 1));
-      rs.SetField("temp", "");
+      // The learned rule goes in whole, its fields filled before the document takes it.
+      static const std::string kYes = "Yes", kEmpty;
+      const std::string count = std::to_string(static_cast<std::int64_t>(carried) + 1);
+      rs.AddNew({{"link", L},
+                 {"type", T},
+                 {"annoyance", A},
+                 {"site", S},
+                 {"add_time", now},
+                 {"auto_added", kYes},
+                 {"action", action},
+                 {"count", count},
+                 {"temp", kEmpty}});
 
       rs.Filter("auto_added='Yes'");
       for (std::int32_t n = rs.RecordCount(); n > kMaxLearnedRules;) {

@@ -579,8 +579,16 @@ void clsIEBrowser::YieldToMessages() {
 
 std::string clsIEBrowser::GetAttributeText(const platform::ElementPtr& element, const std::string& name,
                                            const std::string& mustContain, int flags) {
-  if (!element || !element->getAttribute(name)) return {};
-  std::string value = element->getAttribute(name, flags).value_or("");
+  if (!element) return {};
+  // Whether the attribute is there does not depend on flags 2 (the text as written): one look-up
+  // answers both questions then.
+  std::optional<std::string> found = element->getAttribute(name, flags);
+  if ((flags & ~2) != 0) {
+    if (!element->getAttribute(name, 2)) return {};
+  } else if (!found) {
+    return {};
+  }
+  std::string value = found.value_or("");
   if (value.empty()) return {};
   if (!mustContain.empty() && !text::contains(value, mustContain)) return {};
   return value;

@@ -1,6 +1,7 @@
 #include "store/RecordIndex.h"
 
 #include <algorithm>
+#include <array>
 
 #include "store/XmlDoc.h"
 
@@ -118,6 +119,44 @@ class RecordIndex::Ordered {
     for (const auto& b : blocks_)
       for (const Slot& s : b) f(s.entry);
   }
+  // Each record with its key, in order.
+  template <class F>
+  void eachKeyed(F&& f) const {
+    for (const auto& b : blocks_)
+      for (const Slot& s : b) f(s.key, s.entry);
+  }
+
+  // Answers whether the list holds a record, for keys asked in rising order, from the keys alone:
+  // a whole block is passed over by its last key, and within a block the search goes on from
+  // where the last one ended. No record is read, so testing a candidate against a list costs a
+  // few contiguous reads instead of the record's own memory.
+  class Cursor {
+   public:
+    Cursor() = default;
+    explicit Cursor(const Ordered* list) : list_(list) {}
+    bool has(std::int64_t key) {
+      if (list_ == nullptr || list_->size_ == 0) return false;
+      while (block_ < list_->blocks_.size() && list_->last_[block_] < key) {
+        ++block_;
+        at_ = 0;
+      }
+      if (block_ == list_->blocks_.size()) return false;
+      const auto& b = list_->blocks_[block_];
+      // Mostly the next key or close to it; farther on, a binary search.
+      constexpr std::size_t kNear = 8;
+      std::size_t stop = std::min(b.size(), at_ + kNear);
+      while (at_ < stop && b[at_].key < key) ++at_;
+      if (at_ == stop && at_ < b.size() && b[at_].key < key)
+        at_ = static_cast<std::size_t>(
+            std::lower_bound(b.begin() + static_cast<std::ptrdiff_t>(at_), b.end(), key, keyLess) - b.begin());
+      return at_ < b.size() && b[at_].key == key;
+    }
+
+   private:
+    const Ordered* list_ = nullptr;
+    std::size_t block_ = 0;
+    std::size_t at_ = 0;
+  };
   std::size_t bytes() const {
     std::size_t n =
         sizeof(*this) + blocks_.capacity() * sizeof(std::vector<Slot>) + last_.capacity() * sizeof(std::int64_t);
@@ -418,6 +457,56 @@ std::optional<std::vector<xmlNode*>> RecordIndex::select(const RecordQuery& q) {
   // A lone equality: its list is the answer.
   if (q.top < 0 || q.top == driverTerm) {
     driver->each([&](Entry* e) { out.push_back(e->node); });
+  } else if (q.conjunctCount > 0) {
+    // Each operand of the conjunction but the driver's. A field equal to a value (or not) is
+    // answered from the value's list of records when that list is not much longer than the
+    // driver's: by the keys alone, without reading the record. The other operands read the
+    // record, and go last. Within each group the operand that turned the last record away is tried
+    // first: records of one kind come in runs (the learned rules of one page share their link and
+    // site, and a filter over user rules turns each of them away by its marker), so a record is
+    // mostly settled by its first test. The order changes nothing in the answer.
+    struct ByList {
+      Ordered::Cursor cursor;
+      bool negated = false;
+    };
+    std::array<ByList, 16> byList{};
+    std::array<int, 16> byRecord{};
+    std::size_t lists = 0, records = 0;
+    constexpr std::size_t kLonger = 8;
+    for (int i = 0; i < q.conjunctCount; ++i) {
+      const int t = q.conjuncts[static_cast<std::size_t>(i)];
+      if (t == driverTerm) continue;
+      const RecordQuery::Term& term = q.terms[static_cast<std::size_t>(t)];
+      int eq = term.op == RecordQuery::Op::Eq ? t : -1;
+      bool negated = false;
+      if (term.op == RecordQuery::Op::Not && q.terms[static_cast<std::size_t>(term.left)].op == RecordQuery::Op::Eq) {
+        eq = term.left;
+        negated = true;
+      }
+      if (eq >= 0) {
+        const Value* v = resolved_[static_cast<std::size_t>(eq)].value;
+        // No record holds the value: the negation holds for every record.
+        if (negated && v == nullptr) continue;
+        if (v != nullptr && v->records.size() <= kLonger * driver->size()) {
+          byList[lists++] = ByList{Ordered::Cursor(&v->records), negated};
+          continue;
+        }
+      }
+      byRecord[records++] = t;
+    }
+    driver->eachKeyed([&](std::int64_t key, Entry* e) {
+      for (std::size_t k = 0; k < lists; ++k) {
+        if (byList[k].cursor.has(key) != byList[k].negated) continue;
+        if (k > 0) std::swap(byList[0], byList[k]);
+        return;
+      }
+      for (std::size_t k = 0; k < records; ++k) {
+        if (matches(*e, q, byRecord[k])) continue;
+        if (k > 0) std::swap(byRecord[0], byRecord[k]);
+        return;
+      }
+      out.push_back(e->node);
+    });
   } else {
     driver->each([&](Entry* e) {
       if (matches(*e, q, q.top)) out.push_back(e->node);

@@ -112,9 +112,13 @@ class Parser {
     if (term.op == RecordQuery::Op::And) {
       findRequired(q, term.left);
       findRequired(q, term.right);
-    } else if (term.op == RecordQuery::Op::Eq && q.requiredCount < static_cast<int>(q.required.size())) {
-      q.required[static_cast<std::size_t>(q.requiredCount++)] = t;
+      return;
     }
+    if (term.op == RecordQuery::Op::Eq && q.requiredCount < static_cast<int>(q.required.size()))
+      q.required[static_cast<std::size_t>(q.requiredCount++)] = t;
+    if (q.conjunctCount >= 0 && q.conjunctCount < static_cast<int>(q.conjuncts.size()))
+      q.conjuncts[static_cast<std::size_t>(q.conjunctCount++)] = t;
+    else q.conjunctCount = -1;
   }
   bool op(bool& equal) {
     blanks();
@@ -236,6 +240,7 @@ void RecordQuery::clear() {
   terms.clear();
   top = -1;
   requiredCount = 0;
+  conjunctCount = 0;
   joined.clear();
 }
 

@@ -35,6 +35,11 @@ struct RecordQuery {
   // top-level conjunction (the first few of them; any of them narrows the search).
   std::array<int, 8> required{};
   int requiredCount = 0;
+  // The operands of the top-level conjunction (the top term alone when it is no "and"), every
+  // one of which a selected record satisfies; conjunctCount is -1 when there are more than fit,
+  // and the top term is then tested whole.
+  std::array<int, 16> conjuncts{};
+  int conjunctCount = 0;
   // The texts of concat() literals (a list: what is in it never moves).
   std::forward_list<std::string> joined;
 

@@ -93,6 +93,8 @@ bool RecordQueryCache::parse(std::string_view expression, RecordQuery& into) {
   into.top = s.query.top;
   into.required = s.query.required;
   into.requiredCount = s.query.requiredCount;
+  into.conjuncts = s.query.conjuncts;
+  into.conjunctCount = s.query.conjunctCount;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -20,6 +21,9 @@ struct BufferFree {
 };
 struct XPathContextFree {
   void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
+};
+struct ParserFree {
+  void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
 };
 struct XPathObjectFree {
   void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
@@ -39,11 +43,19 @@ std::string dumpUtf8(const xmlNode* node) {
   return out;
 }
 
+struct Markup {
+  std::size_t nodes = 0;           // nodes the library would make of the text
+  std::size_t mostAttributes = 0;  // attributes of the start tag that has the most
+};
+
 // How many nodes the library would make of the text: elements, runs of text, comments,
-// processing instructions, and two for each attribute (the attribute and its text). Counted
-// from the markup alone, in one pass, before anything is built.
-std::size_t nodesIn(std::string_view s) {
-  std::size_t nodes = 0, i = 0;
+// processing instructions, and two for each attribute (the attribute and its text); and the
+// most attributes one start tag carries. Counted from the markup alone, in one pass, before
+// anything is built.
+Markup measure(std::string_view s) {
+  Markup m;
+  std::size_t& nodes = m.nodes;
+  std::size_t i = 0;
   auto skipPast = [&](std::string_view end) {
     std::size_t e = s.find(end, i);
     i = e == std::string_view::npos ? s.size() : e + end.size();
@@ -71,17 +83,20 @@ std::size_t nodesIn(std::string_view s) {
       skipPast(">");
     } else {
       // A start tag: its attributes, up to the '>' outside any quoted value.
+      std::size_t attributes = 0;
       for (++i; i < s.size() && s[i] != '>'; ++i) {
-        if (s[i] == '=') nodes += 2;
+        if (s[i] == '=') ++attributes;
         if (s[i] == '"' || s[i] == '\'') {
           std::size_t q = s.find(s[i], i + 1);
           i = q == std::string_view::npos ? s.size() - 1 : q;
         }
       }
       ++i;
+      nodes += 2 * attributes;
+      m.mostAttributes = std::max(m.mostAttributes, attributes);
     }
   }
-  return nodes;
+  return m;
 }
 
 }  // namespace
@@ -106,16 +121,30 @@ XmlDocPtr parseXml(std::string_view text, std::string* why) {
     return XmlDocPtr();
   };
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return refuse("too large");
-  // Each node of the tree takes a couple of hundred bytes; our documents spend at least seven
-  // bytes of text on one, and a file of "<a/>" only four. Refusing it before it is built keeps
-  // what any document costs in proportion to its size.
-  if (nodesIn(text) > maxXmlNodesFor(text.size())) return refuse("holds more elements than a document of its size");
-  // No dictionary: nodes of our documents move between documents (templates, copies), and a
-  // dictionary-owned name must never be freed by another document. No entity substitution, no
-  // external subset: references stay references, and are refused below.
-  const int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  XmlDocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
-  if (!doc) return refuse("not well-formed XML");
+  // Each node of the tree takes 120 bytes (maxXmlNodesFor). Refusing a text denser than our
+  // documents before it is built keeps what any document costs in proportion to its size.
+  const Markup markup = measure(text);
+  if (markup.nodes > maxXmlNodesFor(text.size())) return refuse("holds more elements than a document of its size");
+  if (markup.mostAttributes > kMaxXmlAttributes) return refuse("has an element with more attributes than any document");
+  std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr));
+  if (!ctxt) return refuse("out of memory");
+  // The document keeps a name dictionary of its own: an element name, and the indentation or a
+  // short text repeated on many lines ("-1", "Yes"), is held once, and texts under sixteen bytes
+  // sit inside their node. Its strings belong to this document alone: a node goes to another
+  // document only as a copy made for that document (xmlDocCopyNode), never moved, since the
+  // other document would free strings it does not own.
+  // No entity substitution, no external subset: references stay references, and are refused
+  // below. Nothing is fetched.
+  xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  // Fed in pieces, the parser holds one piece at a time, never a copy of the whole text.
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (std::size_t at = 0; at < text.size() && ctxt->wellFormed; at += kPiece)
+    xmlParseChunk(ctxt.get(), text.data() + at, static_cast<int>(std::min(kPiece, text.size() - at)), 0);
+  xmlParseChunk(ctxt.get(), nullptr, 0, 1);
+  XmlDocPtr doc(ctxt->myDoc);
+  ctxt->myDoc = nullptr;
+  if (!doc || !ctxt->wellFormed) return refuse("not well-formed XML");
+  ctxt.reset();
   auto declaresEntities = [](const xmlDtd* dtd) {
     return dtd != nullptr && (dtd->entities != nullptr || dtd->pentities != nullptr);
   };

@@ -34,12 +34,20 @@ using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharFree>;
 // is ever expanded: a document that declares entities of its own, or refers to one, is refused,
 // since a few bytes of such declarations can stand for gigabytes of text. Null when the text is
 // not well-formed XML or is refused; `why` (when given) then says which.
-// A text with more nodes than maxXmlNodesFor its size (elements, texts, two for an attribute) is
-// refused too.
+// A text with more nodes than maxXmlNodesFor its size (elements, texts, two for an attribute), or
+// an element with more than kMaxXmlAttributes attributes, is refused too.
 XmlDocPtr parseXml(std::string_view text, std::string* why = nullptr);
-// Nodes a document of the given size may hold: one for every five bytes (the documents this
-// program writes spend seven or more on one), and a few thousand to any document.
+// Nodes a document of the given size may hold: one for every five bytes, and a few thousand to
+// any document. The densest documents this program writes spend six bytes or more on a node (a
+// list of records made from the add-new template, every field empty: "\n\t\t<url/>"), and a file
+// indented with single line breaks instead of tabs a little less. A node of the tree takes 120
+// bytes, so no accepted document costs much more than 24 times its size in nodes (about 27 times
+// at the peak of loading it, the record index included; see bench/bench_load_memory).
 inline constexpr std::size_t maxXmlNodesFor(std::size_t bytes) { return bytes / 5 + 4096; }
+// Attributes one element may carry. Ours carry one at most (the record's deletion mark); the
+// parser compares each attribute with every other of its element, so a start tag with a hundred
+// thousand of them would take minutes to read.
+inline constexpr std::size_t kMaxXmlAttributes = 256;
 
 // A deep copy of a whole document (white space included); null for null.
 XmlDocPtr copyXml(const xmlDoc* doc);

@@ -247,7 +247,10 @@ bool clsXMLrecordset::LoadTemplate() {
   return true;
 }
 
-void clsXMLrecordset::AddNew(std::string_view field, const std::string& value) {
+void clsXMLrecordset::AddNew(std::string_view field, const std::string& value) { AddNew({FieldText{field, value}}); }
+
+void clsXMLrecordset::AddNew(std::span<const FieldText> fields) {
+  if (fields.empty()) return;
   if (!template_ && !LoadTemplate()) return;
   // Never filtered: the records are those of the whole document.
   if (!selection_ && !standalone_) Filter("");
@@ -269,11 +272,22 @@ void clsXMLrecordset::AddNew(std::string_view field, const std::string& value) {
   current_ = copy.get();
   detached_ = std::move(copy);
 
-  xmlNode* target = firstElementChild(current_, std::string(field).c_str());
-  if (target == nullptr) return;  // the copy stays current, in no document
-  setNodeText(target, value, nullptr);
-
-  if (!selection_) return;
+  // The other fields are filled in on the copy whether or not it is taken in, as SetField would
+  // fill them on the current record.
+  bool first = true;
+  bool placed = false;
+  for (const FieldText& f : fields) {
+    xmlNode* child = firstElementChild(current_, std::string(f.field).c_str());
+    if (first) {
+      first = false;
+      placed = child != nullptr;
+    } else {
+      changed_ = true;
+    }
+    if (child != nullptr) setNodeText(child, f.value, nullptr);
+  }
+  // Without the first field the copy stays current, in no document.
+  if (!placed || !selection_) return;
   // Once the document takes the copy, the document owns it.
   if (selection_->doc->insertFirst(current_)) SetCurrent(detached_.release());
 }
@@ -289,7 +303,8 @@ bool clsXMLrecordset::Delete() {
   // A standalone list's records sit under its own root, named as its selection says.
   const std::string path = standalone_ ? expression : recordPath_;
   std::optional<std::vector<xmlNode*>> marked;
-  if (useIndex_ && !standalone_) marked = doc->markedDeleted(path);
+  // A standalone list's own document answers from an index of its own just the same.
+  if (useIndex_) marked = doc->markedDeleted(path);
   if (!marked) marked = selectNodes(doc->doc(), path + "[@deleted = 'Yes']");
   // The selection still holds the current record, so the records taken out stay valid until the
   // selection lets them go below.

@@ -7,7 +7,9 @@
 //
 // A standalone recordset (OpenXML with a text) works on a document of its own that is never saved.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,19 @@ class clsXMLrecordset {
   // was replaced since). When the template has no such field the copy stays current, in no
   // document.
   void AddNew(std::string_view field, const std::string& value);
+  // A field of a record and its text.
+  struct FieldText {
+    std::string_view field;
+    const std::string& value;
+  };
+  // The same record, in the same place, as AddNew with the first field followed by SetField of
+  // each other one, made in one step: the fields are filled in before the record goes into the
+  // document, which then takes it in once. Fields the template lacks are passed over, and with
+  // more than one field the recordset counts as changed, as SetField would leave it.
+  void AddNew(std::initializer_list<FieldText> fields) {
+    AddNew(std::span<const FieldText>(fields.begin(), fields.size()));
+  }
+  void AddNew(std::span<const FieldText> fields);
   // Removes the current record (and any other record marked deleted) and filters again with the
   // same expression. Always true.
   bool Delete();

@@ -250,6 +250,35 @@ TEST(Dom, StyleRoundTrip) {
   EXPECT_EQ(dom::cssPropertyName("borderTopWidth"), "border-top-width");
 }
 
+// A declaration is found whatever form its name is written in: the browser's capitals, small
+// letters, the script's run-together or camel-case name, blanks around it.
+TEST(Dom, StyleDeclarationsAreFoundByTheirCssName) {
+  struct Case {
+    const char* style;
+    const char* asked;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"LEFT: 10px; TOP: 20px", "left", "10px"},
+      {"left:10px;top:20px", "Top", "20px"},
+      {"Z-INDEX: 3", "zIndex", "3"},
+      {"zindex: 4", "z-index", "4"},
+      {"zIndex: 5", "ZINDEX", "5"},
+      {"borderTopWidth: 2px", "border-top-width", "2px"},
+      {"BORDERTOPWIDTH: 2px", "borderTopWidth", ""},  // one word in capitals is no camel-case name
+      {" \tWIDTH\t : 7px", "width", "7px"},
+      {"WIDTH: 1px; width: 2px", "width", "2px"},  // the last one is in force
+      {"MIN-WIDTH: 9px", "width", ""},
+      {"WIDTHX: 9px", "width", ""},
+  };
+  for (const Case& c : cases) {
+    auto d = page(std::string("<body><div id=f style=\"") + c.style + "\">x</div></body>");
+    auto f = d->getElementById("f");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->style()->get(c.asked), c.value) << c.style << " / " << c.asked;
+  }
+}
+
 TEST(Dom, TreeNavigation) {
   auto d = page("<body><div id=c><img id=i1><p>t</p><img id=i2></div></body>");
   auto i2 = d->getElementById("i2");

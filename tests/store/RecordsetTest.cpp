@@ -2,6 +2,9 @@
 // standalone lists, and recordsets that share one document while it changes.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "StoreFixture.h"
@@ -245,6 +248,101 @@ TEST_F(RecordsetTest, AddNewWithAFieldTheTemplateLacksInsertsNothing) {
   rs->Filter("");
   EXPECT_EQ(rs->RecordCount(), 4);
 }
+
+// AddNew with every field at once makes what AddNew with the first field and SetField with each
+// other one make: the same document, the same current record and position, the same changed flag.
+struct AddNewFieldsCase {
+  const char* name;
+  const char* filter;
+  int moves;  // MoveNext calls before adding
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
+void PrintTo(const AddNewFieldsCase& c, std::ostream* os) { *os << c.name; }
+
+class AddNewFields : public RecordsetTest, public ::testing::WithParamInterface<AddNewFieldsCase> {
+ protected:
+  struct Seen {
+    std::string document, current;
+    std::int32_t position;
+    bool changed, inDocument, eof;
+    std::vector<std::string> learned;
+  };
+  Seen look(clsXMLCol& c, clsXMLrecordset& rs) {
+    Seen s{xmlText(c.GetXMLDoc("adcontrol")->Document()),
+           rs.Current() ? nodeXml(rs.Current()) : std::string(),
+           rs.Position(),
+           rs.Changed(),
+           rs.CurrentInDocument(),
+           rs.Eof(),
+           {}};
+    clsXMLrecordset after(c);
+    after.Source("adcontrol");
+    after.Filter("auto_added='Yes'");
+    s.learned = walk(after);
+    return s;
+  }
+};
+
+TEST_P(AddNewFields, MakeWhatAddNewAndSetFieldMake) {
+  const AddNewFieldsCase& c = GetParam();
+  // One field at a time, in a store of its own over the same file.
+  clsXMLCol stepwise{StoreContext{desk.files(), desk.folders(), 2, "jo"}};
+  stepwise.Open("adcontrol", false);
+  clsXMLrecordset one(stepwise);
+  one.Source("adcontrol");
+  one.Filter(c.filter);
+  for (int i = 0; i < c.moves; ++i) one.MoveNext();
+  one.AddNew(c.fields.front().first, c.fields.front().second);
+  for (std::size_t i = 1; i < c.fields.size(); ++i) one.SetField(c.fields[i].first, c.fields[i].second);
+
+  auto all = rules(c.filter);
+  for (int i = 0; i < c.moves; ++i) all->MoveNext();
+  std::vector<clsXMLrecordset::FieldText> fields;
+  for (const auto& [f, v] : c.fields) fields.push_back({f, v});
+  all->AddNew(std::span<const clsXMLrecordset::FieldText>(fields));
+
+  Seen a = look(stepwise, one), b = look(col, *all);
+  EXPECT_EQ(b.document, a.document);
+  EXPECT_EQ(b.current, a.current);
+  EXPECT_EQ(b.position, a.position);
+  EXPECT_EQ(b.changed, a.changed);
+  EXPECT_EQ(b.inDocument, a.inDocument);
+  EXPECT_EQ(b.eof, a.eof);
+  EXPECT_EQ(b.learned, a.learned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordset, AddNewFields,
+    ::testing::Values(
+        AddNewFieldsCase{"ALearnedRule",
+                         "auto_added='Yes'",
+                         1,
+                         {{"link", "new.example/x"},
+                          {"type", "PopUp"},
+                          {"annoyance", ""},
+                          {"site", "new.example"},
+                          {"add_time", "1/15/2026 9:00:00 AM"},
+                          {"auto_added", "Yes"},
+                          {"action", "Block"},
+                          {"count", "1"},
+                          {"temp", ""}}},
+        AddNewFieldsCase{"OneFieldOnly", "", 0, {{"link", "only.example"}}},
+        // A value the template has replaced by an empty one, and one set twice: the last wins.
+        AddNewFieldsCase{"EmptiedAndRepeated", "", 2, {{"site", "s.example"}, {"type", ""}, {"site", "t.example"}}},
+        AddNewFieldsCase{"AFieldTheTemplateLacksIsPassedOver",
+                         "",
+                         0,
+                         {{"link", "a.example"}, {"no_such_field", "x"}, {"action", "Allow"}}},
+        // Without the first field nothing goes in; the others still fill the copy that stays current.
+        AddNewFieldsCase{
+            "WithoutTheFirstFieldNothingGoesIn", "", 0, {{"no_such_field", "x"}, {"link", "lost.example"}}},
+        // Text a page hands in that XML can't hold is made savable the same way.
+        AddNewFieldsCase{"TextThatNeedsCleaning",
+                         "site='a.example'",
+                         0,
+                         {{"link", std::string("bad\x01\xff link")}, {"annoyance", "a < b & \"c\""}}}),
+    [](const ::testing::TestParamInfo<AddNewFieldsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RecordsetTest, AddNewBeforeAnyFilterStillAddsTheRecord) {
   clsXMLrecordset rs(col);

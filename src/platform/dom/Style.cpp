@@ -59,6 +59,33 @@ std::string cssPropertyName(std::string_view name) {
 
 namespace {
 
+// Whether cssPropertyName(raw) is want, without making the name: most declarations a look-up
+// meets are not the one it wants.
+bool cssNameIs(std::string_view raw, std::string_view want) {
+  std::size_t b = 0, e = raw.size();
+  while (b < e && (raw[b] == ' ' || raw[b] == '\t')) ++b;
+  while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\t')) --e;
+  const std::string_view n = raw.substr(b, e - b);
+  constexpr std::size_t kShort = 40;
+  if (n.size() > kShort) return cssPropertyName(raw) == want;
+  char lower[kShort];
+  bool hyphen = false, camel = false;
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    const auto c = static_cast<unsigned char>(n[i]);
+    hyphen = hyphen || c == '-';
+    camel = camel || (i > 0 && std::isupper(c) && std::islower(static_cast<unsigned char>(n[i - 1])));
+    lower[i] = static_cast<char>(std::tolower(c));
+  }
+  const std::string_view l(lower, n.size());
+  if (hyphen) return l == want;
+  for (const auto& [script, css] : kCompound)
+    if (l == script) return css == want;
+  // Only a capital after a small letter starts a new part ("borderTopWidth"); a name written in
+  // one case throughout ("LEFT", the browser's own form) is its own CSS name in small letters.
+  if (!camel) return l == want;
+  return cssPropertyName(raw) == want;
+}
+
 // Calls take(name, value) for each declaration of a style text in order, the text split at ";"
 // outside quotes and brackets; a part without ":" is passed over. Name and value are as written.
 template <class Take>
@@ -127,15 +154,15 @@ std::string writeCss(const std::vector<CssDeclaration>& decls) {
 
 std::string Style::get(const std::string& property) const {
   auto el = element_.lock();
-  if (!el) return {};
-  auto attr = el->getAttribute("style", 2);
-  if (!attr) return {};
+  if (!el || el->nodeType() != platform::NodeType::Element) return {};
+  const Attribute* attr = el->findAttribute("style");
+  if (attr == nullptr) return {};
   std::string want = cssPropertyName(property);
   // As parseCss reads the text, without building every declaration: the last one of the property
   // with a value is the one in force.
   std::string found;
-  eachDeclaration(*attr, [&](std::string_view rawName, std::string_view rawValue) {
-    if (cssPropertyName(rawName) != want) return;
+  eachDeclaration(attr->value, [&](std::string_view rawName, std::string_view rawValue) {
+    if (!cssNameIs(rawName, want)) return;
     if (std::string value = cssValue(rawValue); !value.empty()) found = std::move(value);
   });
   return found;
