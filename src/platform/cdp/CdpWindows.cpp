@@ -1,22 +1,14 @@
 #include "platform/cdp/CdpWindows.h"
 
 #include "platform/cdp/CdpBrowser.h"
-#include "platform/cdp/CdpBrowsers.h"
 
 namespace vornex::cdp {
 
 using platform::WindowHandle;
 
-std::shared_ptr<CdpBrowser> CdpWindows::browserOf(WindowHandle w) const {
-  if (w <= 0 || own(w)) return nullptr;
-  auto b = browsers_.find(w);
-  return b && b->hwnd() == w ? b : nullptr;
-}
-
 std::vector<WindowHandle> CdpWindows::topLevelWindows() const {
   std::vector<WindowHandle> out = own_.topLevelWindows();
-  for (const auto& b : browsers_.windows())
-    if (b->hwnd() != 0) out.push_back(b->hwnd());
+  frames_.appendHandles(out);
   return out;
 }
 
@@ -30,10 +22,7 @@ std::string CdpWindows::className(WindowHandle w) const {
 std::string CdpWindows::caption(WindowHandle w) const {
   if (own(w)) return own_.caption(w);
   auto b = browserOf(w);
-  if (!b) return {};
-  std::string page = b->locationName();
-  if (page.empty()) page = b->locationURL();
-  return page.empty() ? std::string("Chromium") : page + " - Chromium";
+  return b ? BrowserFrameWindows::caption(*b) : std::string();
 }
 
 // The browser writes its windows' titles itself.
@@ -41,7 +30,7 @@ bool CdpWindows::setCaption(WindowHandle w, const std::string& c) { return own(w
 
 platform::ProcessId CdpWindows::processOf(WindowHandle w) const {
   if (own(w)) return own_.processOf(w);
-  return browserOf(w) ? browsers_.connection().pid() : 0;
+  return browserOf(w) ? frames_.process() : 0;
 }
 
 bool CdpWindows::isVisible(WindowHandle w) const {
@@ -54,7 +43,7 @@ bool CdpWindows::show(WindowHandle w, platform::ShowCommand how) {
   if (own(w)) return own_.show(w, how);
   auto b = browserOf(w);
   if (!b) return false;
-  b->setVisible(how != platform::ShowCommand::Hide && how != platform::ShowCommand::Minimize);
+  BrowserFrameWindows::show(*b, how);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/IWindows.h"
+#include "platform/cdp/BrowserFrameWindows.h"
 #include "platform/posix/HeadlessWindows.h"
 
 namespace vornex::cdp {
@@ -17,10 +18,11 @@ class CdpBrowser;
 class CdpWindows : public platform::IWindows {
  public:
   CdpWindows(platform::IMessageLoop& loop, platform::ProcessId self, CdpBrowsers& browsers)
-      : own_(loop, self, kFirstOwnHandle), browsers_(browsers) {}
+      : own_(loop, self, kFirstOwnHandle) {
+    frames_.watch(&browsers);
+  }
 
-  // The class the program knows a browser's frame window by.
-  static constexpr const char* kBrowserFrameClass = "IEFrame";
+  static constexpr const char* kBrowserFrameClass = BrowserFrameWindows::kClass;
 
   platform::WindowHandle createWindow(const platform::WindowSpec& spec) override { return own_.createWindow(spec); }
   void destroyWindow(platform::WindowHandle w) override { own_.destroyWindow(w); }
@@ -61,10 +63,10 @@ class CdpWindows : public platform::IWindows {
   // The program's own windows have handles far above any the browser's windows get.
   static constexpr platform::WindowHandle kFirstOwnHandle = platform::WindowHandle{1} << 40;
   bool own(platform::WindowHandle w) const { return w >= kFirstOwnHandle; }
-  std::shared_ptr<CdpBrowser> browserOf(platform::WindowHandle w) const;
+  std::shared_ptr<CdpBrowser> browserOf(platform::WindowHandle w) const { return own(w) ? nullptr : frames_.find(w); }
 
   posix::HeadlessWindows own_;
-  CdpBrowsers& browsers_;
+  BrowserFrameWindows frames_;
 };
 
 }  // namespace vornex::cdp

@@ -70,16 +70,12 @@ void QtWindows::syncWidget(WindowHandle w) {
 }
 
 std::shared_ptr<cdp::CdpBrowser> QtWindows::browserOf(WindowHandle w) const {
-  if (!browsers_ || w <= 0 || own(w)) return nullptr;
-  auto b = browsers_->find(w);
-  return b && b->hwnd() == w ? b : nullptr;
+  return own(w) ? nullptr : frames_.find(w);
 }
 
 std::vector<WindowHandle> QtWindows::topLevelWindows() const {
   std::vector<WindowHandle> out = own_.topLevelWindows();
-  if (browsers_)
-    for (const auto& b : browsers_->windows())
-      if (b->hwnd() != 0) out.push_back(b->hwnd());
+  frames_.appendHandles(out);
   for (WindowHandle w : x11_.clientWindows()) out.push_back(w);
   return out;
 }
@@ -95,11 +91,7 @@ std::string QtWindows::className(WindowHandle w) const {
 }
 std::string QtWindows::caption(WindowHandle w) const {
   if (own(w)) return own_.caption(w);
-  if (auto b = browserOf(w)) {
-    std::string page = b->locationName();
-    if (page.empty()) page = b->locationURL();
-    return page.empty() ? std::string("Chromium") : page + " - Chromium";
-  }
+  if (auto b = browserOf(w)) return cdp::BrowserFrameWindows::caption(*b);
   return x11_.title(w);
 }
 bool QtWindows::setCaption(WindowHandle w, const std::string& c) {
@@ -107,7 +99,7 @@ bool QtWindows::setCaption(WindowHandle w, const std::string& c) {
 }
 platform::ProcessId QtWindows::processOf(WindowHandle w) const {
   if (own(w)) return own_.processOf(w);
-  if (browserOf(w)) return browsers_->connection().pid();
+  if (browserOf(w)) return frames_.process();
   return x11_.processOf(w);
 }
 WindowHandle QtWindows::ownerOf(WindowHandle w) const { return own(w) ? own_.ownerOf(w) : x11_.transientFor(w); }
@@ -126,7 +118,7 @@ bool QtWindows::show(WindowHandle w, platform::ShowCommand how) {
     return done;
   }
   if (auto b = browserOf(w)) {
-    b->setVisible(how != platform::ShowCommand::Hide && how != platform::ShowCommand::Minimize);
+    cdp::BrowserFrameWindows::show(*b, how);
     return true;
   }
   if (!x11_.isClient(w)) return false;

@@ -8,6 +8,7 @@
 
 #include "platform/IMessageLoop.h"
 #include "platform/IWindows.h"
+#include "platform/cdp/BrowserFrameWindows.h"
 #include "platform/posix/HeadlessWindows.h"
 #include "platform/qt/X11Desktop.h"
 
@@ -73,9 +74,9 @@ class QtWindows : public platform::IWindows {
   // The watched browser's windows (its page targets) answer as browser frame windows: they exist,
   // have the browser's class, caption and process, show, hide and close, so the program tracks them
   // as it does the simulated desktop's. None before this is called.
-  void watchBrowserWindows(cdp::CdpBrowsers* browsers) { browsers_ = browsers; }
+  void watchBrowserWindows(cdp::CdpBrowsers* browsers) { frames_.watch(browsers); }
   // The class the program knows a browser's frame window by.
-  static constexpr const char* kBrowserFrameClass = "IEFrame";
+  static constexpr const char* kBrowserFrameClass = cdp::BrowserFrameWindows::kClass;
 
  private:
   std::shared_ptr<cdp::CdpBrowser> browserOf(platform::WindowHandle w) const;
@@ -86,7 +87,7 @@ class QtWindows : public platform::IWindows {
 
   posix::HeadlessWindows own_;
   X11Desktop& x11_;
-  cdp::CdpBrowsers* browsers_ = nullptr;
+  cdp::BrowserFrameWindows frames_;
   struct Bound {
     QWidget* widget = nullptr;
     bool topmost = false;
