@@ -173,8 +173,10 @@ void PageMirror::leaveOut(const std::string& session, long backendNodeId) {
   if (sit == sessions_.end() || backendNodeId <= 0) return;
   sit->second.own.insert(backendNodeId);
   // Its insertion may have been told before the program knew the node as its own.
-  auto n = nodeOfBackend(session, backendNodeId);
-  if (!n) return;
+  if (auto n = nodeOfBackend(session, backendNodeId)) dropNode(n);
+}
+
+void PageMirror::dropNode(const dom::Node::Ptr& n) {
   auto parent = n->parent();
   unbindTree(*n);
   if (!parent) return;
@@ -390,13 +392,7 @@ void PageMirror::handleChange(Session& s, const std::string& session, const std:
       c_.send("DOM.requestChildNodes", {{"nodeId", j.value("nodeId", 0L)}, {"depth", -1}, {"pierce", true}}, session);
     graftFrames();
   } else if (method == "DOM.childNodeRemoved") {
-    auto n = nodeOf(session, p.value("nodeId", 0L));
-    if (!n) return;
-    auto parent = n->parent();
-    unbindTree(*n);
-    if (!parent) return;
-    Quiet q(parent);
-    parent->removeChild(n);
+    if (auto n = nodeOf(session, p.value("nodeId", 0L))) dropNode(n);
   } else if (method == "DOM.attributeModified") {
     auto n = nodeOf(session, p.value("nodeId", 0L));
     if (!n) return;

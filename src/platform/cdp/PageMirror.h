@@ -99,6 +99,8 @@ class PageMirror {
                                                const std::string& frameId, const std::shared_ptr<dom::Window>& parent);
   void bind(Session& s, const std::string& session, const dom::Node::Ptr& n, long nodeId, long backendId);
   void unbindTree(const dom::Node& n);
+  // Takes a node the page no longer shows out of the mirror, without telling the page.
+  void dropNode(const dom::Node::Ptr& n);
   // Asks for the session's document without waiting.
   void fetch(const std::string& session);
   // Builds the session's document from the browser's answer.
